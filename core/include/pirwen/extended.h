@@ -1,0 +1,138 @@
+// The one layer through which all 80-bit extended arithmetic of the calculator
+// goes. Every rounding and every fault test of the core is in this file.
+//
+// The x87 unit runs, for the duration of each conversion and key, under
+// control word 0x037F: 64-bit significand, round to nearest with ties to
+// even, all six exceptions masked. Faults are not taken from the hardware;
+// they are found by testing operands and values before anything is stored
+// (zero divisors, negative square-root operands, the double store limit).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "pirwen/errors.h"
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "Pirwen's extended arithmetic needs the x87 unit"
+#endif
+
+namespace pirwen {
+
+using Extended = long double;
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "Extended must be the x87 80-bit format with a 64-bit significand");
+
+// --- Floating-point environment -------------------------------------------
+
+// Loads the calculator's x87 control word for its lifetime. On every exit,
+// exceptions included, it clears the exception flags raised meanwhile and
+// puts the caller's control word back.
+class FpuGuard {
+public:
+    static constexpr std::uint16_t kControlWord = 0x037F;
+
+    FpuGuard() noexcept {
+        __asm__ volatile("fnstcw %0" : "=m"(saved_));
+        if (saved_ != kControlWord) {
+            const std::uint16_t cw = kControlWord;
+            __asm__ volatile("fldcw %0" : : "m"(cw));
+        }
+    }
+    ~FpuGuard() {
+        __asm__ volatile("fnclex");
+        if (saved_ != kControlWord) __asm__ volatile("fldcw %0" : : "m"(saved_));
+    }
+    FpuGuard(const FpuGuard&) = delete;
+    FpuGuard& operator=(const FpuGuard&) = delete;
+
+    static std::uint16_t CurrentControlWord() noexcept {
+        std::uint16_t cw;
+        __asm__ volatile("fnstcw %0" : "=m"(cw));
+        return cw;
+    }
+
+private:
+    std::uint16_t saved_;
+};
+
+// --- Operations, each rounded once to a 64-bit significand -----------------
+
+inline Extended Add(Extended a, Extended b) noexcept { return a + b; }
+inline Extended Sub(Extended a, Extended b) noexcept { return a - b; }
+inline Extended Mul(Extended a, Extended b) noexcept { return a * b; }
+inline Extended Div(Extended a, Extended b) noexcept { return a / b; }
+inline Extended Neg(Extended a) noexcept { return -a; }
+inline Extended Abs(Extended a) noexcept { return __builtin_fabsl(a); }
+inline Extended Sqrt(Extended a) noexcept { return __builtin_sqrtl(a); }
+
+// Exact: every double is an extended value.
+inline Extended Widen(double d) noexcept { return static_cast<Extended>(d); }
+
+inline Extended FromUInt64(std::uint64_t v) noexcept { return static_cast<Extended>(v); }
+
+inline bool IsInfinite(Extended a) noexcept { return __builtin_isinf(a); }
+
+// Rounds 0 <= x < 2^64 to an integer, nearest with ties to even, and returns
+// it as an integer. Below 2^63, adding and removing 2^63 leaves a value whose
+// unit in the last place is 1, so the addition itself does the rounding;
+// from 2^63 on every extended value is an integer already.
+inline std::uint64_t RoundToUInt64(Extended x) noexcept {
+    constexpr Extended kTwo63 = 0x1p63L;
+    if (x < kTwo63) {
+        return static_cast<std::uint64_t>((x + kTwo63) - kTwo63);
+    }
+    return static_cast<std::uint64_t>(x);
+}
+
+// --- The store into a double register -------------------------------------
+
+// Magnitudes from 2^1024 - 2^970 (the midpoint between the largest double and
+// 2^1024, which itself rounds up) do not fit a double.
+inline constexpr Extended kDoubleStoreLimit = 0x1.fffffffffffffp1023L + 0x1p970L;
+
+// Rounds x to a double, nearest with ties to even, with gradual underflow.
+// Raises EOverflow before anything is written when x is too large.
+inline double StoreDouble(Extended x) {
+    if (!(Abs(x) < kDoubleStoreLimit)) throw EOverflow();
+    return static_cast<double>(x);  // fstp m64: one rounding, subnormals included
+}
+
+// --- Bit layout ------------------------------------------------------------
+
+// The x87 encoding: sign and 15-bit biased exponent, 64-bit significand with
+// an explicit integer bit.
+struct ExtendedBits {
+    std::uint64_t significand;
+    std::uint16_t biasedExponent;  // 0 .. 32767
+    bool negative;
+};
+
+inline constexpr int kExtendedBias = 16383;
+inline constexpr std::uint16_t kExtendedMaxExponent = 32767;
+
+inline ExtendedBits Decompose(Extended x) noexcept {
+    unsigned char raw[sizeof(Extended)];
+    std::memcpy(raw, &x, sizeof raw);
+    ExtendedBits bits;
+    std::uint16_t signExp;
+    std::memcpy(&bits.significand, raw, 8);
+    std::memcpy(&signExp, raw + 8, 2);
+    bits.biasedExponent = signExp & 0x7FFF;
+    bits.negative = (signExp & 0x8000) != 0;
+    return bits;
+}
+
+inline Extended Compose(ExtendedBits bits) noexcept {
+    unsigned char raw[sizeof(Extended)] = {};
+    const std::uint16_t signExp =
+        static_cast<std::uint16_t>((bits.biasedExponent & 0x7FFF) | (bits.negative ? 0x8000 : 0));
+    std::memcpy(raw, &bits.significand, 8);
+    std::memcpy(raw + 8, &signExp, 2);
+    Extended x;
+    std::memcpy(&x, raw, sizeof raw);
+    return x;
+}
+
+}  // namespace pirwen

@@ -1,0 +1,16 @@
+#include <atomic>
+
+#include "pirwen/number_text.h"
+
+namespace pirwen {
+namespace {
+std::atomic<char> g_separator{'.'};
+}
+
+char DecimalSeparator() noexcept { return g_separator.load(std::memory_order_relaxed); }
+
+void SetDecimalSeparator(char separator) noexcept {
+    g_separator.store(separator, std::memory_order_relaxed);
+}
+
+}  // namespace pirwen

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pirwen/number_text.h"
+#include "test_support.h"
+
+namespace {
+
+using pirwen::Extended;
+using pirwen::ParseNumber;
+using pirwen::test::NotANumberMessage;
+using pirwen::test::SameBits;
+using pirwen::test::SeparatorScope;
+
+struct Accepted {
+    std::string text;
+    Extended expected;  // compared bit for bit: -0 is not +0
+    char separator = '.';
+};
+
+TEST(ParseNumber, AcceptedTextsGiveTheirExactValue) {
+    const std::vector<Accepted> rows = {
+        {"12", 12.0L},
+        {"  12  ", 12.0L},
+        {"+12", 12.0L},
+        {"0012", 12.0L},
+        {"-12", -12.0L},
+        {"12.", 12.0L},
+        {".5", 0.5L},
+        {"-.5", -0.5L},
+        {".", 0.0L},
+        {"+.", 0.0L},
+        {"-.", -0.0L},
+        {"-0", -0.0L},
+        {"1e3", 1000.0L},
+        {"1E3", 1000.0L},
+        {"1E+3", 1000.0L},
+        {"1e0003", 1000.0L},
+        {"1e3 ", 1000.0L},
+        {"1e", 1.0L},
+        {"1E+", 1.0L},
+        {"1e-", 1.0L},
+        {"1e-3", 0x83126E978D4FDF3Bp-73L},  // nearest to 0.001
+        {"0.1", 0xCCCCCCCCCCCCCCCDp-67L},
+        {"12345.678", 0xC0E6B645A1CAC083p-50L},
+        {"1e000000000000000000000003", 1000.0L},  // leading exponent zeros are free
+        {"1e499", pirwen::ScaleByPowerOfTen(1.0L, 499)},
+        {"1e-4999", 0.0L},
+        {"1,5", 1.5L, ','},
+        {"-2,5E1", -25.0L, ','},
+        // 19 significant digits are exact; 18446744073709551615 = 2^64 - 1 needs
+        // rounding at the 20th digit step.
+        {"9999999999999999999", 9999999999999999999.0L},
+        {"0000000000000000000000001234567890123456789", 1234567890123456789.0L},
+    };
+    for (const Accepted& row : rows) {
+        SeparatorScope separator(row.separator);
+        const Extended value = ParseNumber(row.text);
+        EXPECT_TRUE(SameBits(value, row.expected))
+            << "'" << row.text << "' gave " << static_cast<double>(value);
+    }
+}
+
+TEST(ParseNumber, RejectedTextsCarryTheWholeTextInTheMessage) {
+    const std::vector<std::pair<std::string, char>> rows = {
+        {"", '.'},      {" ", '.'},      {"- 12", '.'},  {"+-12", '.'},    {"12-", '.'},
+        {"e3", '.'},    {"E", '.'},      {"+e3", '.'},   {"1 e3", '.'},    {"1e 3", '.'},
+        {"1e3x", '.'},  {"1..2", '.'},   {"1.2.3", '.'}, {"1,5", '.'},     {"1,000", '.'},
+        {"\t12", '.'},  {"12\n", '.'},   {"INF", '.'},   {"NAN", '.'},     {"0x1A", '.'},
+        {"12a", '.'},   {"1.5", ','},    {"1e5000", '.'}, {"1e-5000", '.'}, {"1e50000", '.'},
+        {"1.2e4932", '.'}, {"1e4999", '.'}, {"\xC2\xA0" "12", '.'},
+        {std::string("1\0" "2", 3), '.'}, {"%s%n%1{}", '.'}, {"\xff\xfe", '.'},
+        {"1e+-3", '.'}, {"--1", '.'},
+    };
+    for (const auto& [text, separator] : rows) {
+        SeparatorScope scope(separator);
+        try {
+            ParseNumber(text);
+            ADD_FAILURE() << "accepted '" << text << "'";
+        } catch (const pirwen::EConvertError& error) {
+            EXPECT_EQ(error.Message(), NotANumberMessage(text));
+            EXPECT_STREQ(error.ClassName(), "EConvertError");
+        }
+    }
+}
+
+TEST(ParseNumber, ExtremeExponentsStayWithinTheExtendedRange) {
+    const Extended big = ParseNumber("1e4932");  // accepted; only a double store faults
+    EXPECT_FALSE(pirwen::IsInfinite(big));
+    EXPECT_GT(big, 1e4931L);
+
+    const pirwen::ExtendedBits tiny = pirwen::Decompose(ParseNumber("1e-4940"));
+    EXPECT_EQ(tiny.biasedExponent, 0);  // subnormal, not zero
+    EXPECT_NE(tiny.significand, 0u);
+}
+
+// The digits alone may overflow although the exponent would bring the value
+// back into range: that is an error. Just below the overflow it is a number.
+TEST(ParseNumber, OverflowOfTheDigitsThemselvesIsAnError) {
+    const std::string nines(4000, '9');
+    EXPECT_EQ(pirwen::FormatNumber(ParseNumber("0." + nines)), "1");
+    EXPECT_EQ(pirwen::FormatNumber(ParseNumber(nines + "e-4000")), "1");
+    const std::string digits(5000, '7');
+    EXPECT_THROW(ParseNumber("0." + digits), pirwen::EConvertError);
+    EXPECT_THROW(ParseNumber(digits + "e-4999"), pirwen::EConvertError);
+}
+
+// The literal definition: every digit steps M := M * 10 + d in extended
+// arithmetic, then one scaling. The fast path must give the same bits.
+Extended ReferenceValue(const std::string& integerDigits, const std::string& fractionDigits,
+                        int exponent) {
+    Extended m = 0;
+    for (char c : integerDigits + fractionDigits) {
+        m = m * 10;
+        m = m + (c - '0');
+    }
+    return pirwen::ScaleByPowerOfTen(m, exponent - static_cast<int>(fractionDigits.size()));
+}
+
+TEST(ParseNumber, MatchesTheDigitByDigitDefinition) {
+    std::uint64_t state = 0x9E3779B97F4A7C15u;  // fixed seed
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int intLength = static_cast<int>(next() % 24);
+        const int fracLength = static_cast<int>(next() % 30);
+        std::string integerDigits, fractionDigits;
+        for (int k = 0; k < intLength; ++k) integerDigits += static_cast<char>('0' + next() % 10);
+        for (int k = 0; k < fracLength; ++k) fractionDigits += static_cast<char>('0' + next() % 10);
+        if (next() % 4 == 0) integerDigits += std::string(next() % 30, '0');  // trailing zeros
+        const int exponent = static_cast<int>(next() % 1200) - 600;
+        const std::string text =
+            integerDigits + "." + fractionDigits + "E" + std::to_string(exponent);
+        ASSERT_TRUE(SameBits(ParseNumber(text), ReferenceValue(integerDigits, fractionDigits, exponent)))
+            << text;
+    }
+}
+
+// One followed by 30 zeros is a 31-digit mantissa rounded step by step, and
+// not the same as 1E30, which is one scaling by an exact table product.
+TEST(ParseNumber, TrailingZerosStayInTheMantissa) {
+    const std::string zeros30 = "1" + std::string(30, '0');
+    EXPECT_TRUE(SameBits(ParseNumber(zeros30), ReferenceValue(zeros30, "", 0)));
+    EXPECT_TRUE(SameBits(ParseNumber("1E30"), pirwen::LowPowerOfTen(30)));
+}
+
+TEST(ParseNumber, LeavesTheCallersControlWordAndFlags) {
+    const std::uint16_t before = pirwen::FpuGuard::CurrentControlWord();
+    ParseNumber("1e-4940");
+    EXPECT_THROW(ParseNumber("1e4999"), pirwen::EConvertError);
+    EXPECT_EQ(pirwen::FpuGuard::CurrentControlWord(), before);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Proves every entry of the power-of-ten tables against 10^k computed with
+// exact integers, rounded to a 64-bit significand with ties to even.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "pirwen/number_text.h"
+
+namespace {
+
+using pirwen::Extended;
+
+// A nonnegative integer, little-endian in 32-bit limbs.
+struct BigInt {
+    std::vector<std::uint32_t> limbs{1};
+
+    void MultiplyBy(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (auto& limb : limbs) {
+            const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+            limb = static_cast<std::uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+    }
+    int BitLength() const {
+        const std::uint32_t top = limbs.back();
+        return static_cast<int>(limbs.size() - 1) * 32 + (32 - __builtin_clz(top));
+    }
+    bool Bit(int i) const { return i >= 0 && ((limbs[i / 32] >> (i % 32)) & 1) != 0; }
+    bool AnyBitBelow(int i) const {
+        for (int b = 0; b < i; ++b)
+            if (Bit(b)) return true;
+        return false;
+    }
+};
+
+struct Rounded {
+    std::uint64_t significand;  // in [2^63, 2^64)
+    int exponent;               // value = significand * 2^exponent
+};
+
+Rounded RoundTo64Bits(const BigInt& n) {
+    const int shift = n.BitLength() - 64;
+    std::uint64_t q = 0;
+    for (int b = 63; b >= 0; --b) q = (q << 1) | (n.Bit(b + shift) ? 1 : 0);
+    if (shift <= 0) return {q, shift};
+    const bool half = n.Bit(shift - 1);
+    const bool sticky = n.AnyBitBelow(shift - 1);
+    if (half && (sticky || (q & 1) != 0)) {
+        if (++q == 0) return {std::uint64_t{1} << 63, shift + 1};
+    }
+    return {q, shift};
+}
+
+BigInt PowerOfTen(int k) {
+    BigInt n;
+    for (int i = 0; i < k; ++i) n.MultiplyBy(10);
+    return n;
+}
+
+void ExpectNearest(Extended entry, int k) {
+    const Rounded expected = RoundTo64Bits(PowerOfTen(k));
+    const pirwen::ExtendedBits bits = pirwen::Decompose(entry);
+    EXPECT_FALSE(bits.negative) << "10^" << k;
+    EXPECT_EQ(bits.significand, expected.significand) << "10^" << k;
+    EXPECT_EQ(bits.biasedExponent - pirwen::kExtendedBias - 63, expected.exponent) << "10^" << k;
+}
+
+TEST(PowerOfTenTables, LowEntriesAreNearestExtended) {
+    for (int i = 0; i < pirwen::kLowPowerCount; ++i) ExpectNearest(pirwen::LowPowerOfTen(i), i);
+}
+
+TEST(PowerOfTenTables, MiddleEntriesAreNearestExtended) {
+    for (int j = 1; j < pirwen::kMiddlePowerCount; ++j)
+        ExpectNearest(pirwen::MiddlePowerOfTen(j), 32 * j);
+}
+
+TEST(PowerOfTenTables, HighEntriesAreNearestExtended) {
+    for (int m = 1; m < pirwen::kHighPowerCount; ++m)
+        ExpectNearest(pirwen::HighPowerOfTen(m), 512 * m);
+}
+
+TEST(ScaleByPowerOfTen, AppliesTheTablesInOrderAndSaturates) {
+    using pirwen::ScaleByPowerOfTen;
+    EXPECT_EQ(ScaleByPowerOfTen(3.0L, 0), 3.0L);
+    EXPECT_EQ(ScaleByPowerOfTen(7.0L, 27), 7e27L);  // exact up to 10^27
+    EXPECT_EQ(ScaleByPowerOfTen(7e27L, -27), 7.0L);
+    // 10^555 = low[11] * middle[1] * high[1], each product rounded
+    const Extended stepwise = (1.0L * pirwen::LowPowerOfTen(11)) * pirwen::MiddlePowerOfTen(1) *
+                              pirwen::HighPowerOfTen(1);
+    EXPECT_EQ(ScaleByPowerOfTen(1.0L, 555), stepwise);
+    EXPECT_EQ(ScaleByPowerOfTen(1.0L, -555),
+              1.0L / pirwen::LowPowerOfTen(11) / pirwen::MiddlePowerOfTen(1) /
+                  pirwen::HighPowerOfTen(1));
+    EXPECT_TRUE(pirwen::IsInfinite(ScaleByPowerOfTen(0.0L, 5120)));
+    EXPECT_EQ(ScaleByPowerOfTen(1e4000L, -5120), 0.0L);
+    EXPECT_TRUE(pirwen::IsInfinite(ScaleByPowerOfTen(1.0L, 5119)));  // beyond the range
+    EXPECT_FALSE(pirwen::IsInfinite(ScaleByPowerOfTen(1.0L, 4932)));
+}
+
+}  // namespace
