@@ -1,0 +1,267 @@
+#include "application.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "pirwen/errors.h"
+#include "pirwen/number_text.h"
+#include "throw_site.h"
+
+// --- Pure rules --------------------------------------------------------------
+
+QString ApplicationTitle(const QString& executablePath) {
+    QString name = QFileInfo(executablePath).fileName();
+    name.truncate(name.indexOf(QLatin1Char('.')) < 0 ? name.size() : name.indexOf(QLatin1Char('.')));
+    if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString WithClosingPeriod(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');
+    return message;
+}
+
+QString StartupFailureText(const QString& className, const QString& module, quint64 address,
+                           const QString& message) {
+    QString text = QStringLiteral("Exception %1 in module %2 at %3.\n")
+                       .arg(className, module, QStringLiteral("%1").arg(address, 16, 16, QLatin1Char('0')).toUpper());
+    text += message;
+    if (!message.isEmpty() && !message.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    return text + QLatin1Char('\n');
+}
+
+char DecimalSeparatorOf(const QString& localeName) {
+    const QByteArray point = QLocale(localeName).decimalPoint().toUtf8();
+    return point.size() == 1 ? point.front() : '.';
+}
+
+QString LocaleNameFromEnvironment() {
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty()) return value;
+    }
+    return QStringLiteral("C");
+}
+
+// --- Start-up failure before the application object exists ------------------
+
+namespace {
+
+bool g_started = false;  // true once the message loop runs
+QtMessageHandler g_previousHandler = nullptr;
+
+QString ExecutableName() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? QFileInfo(QString::fromLocal8Bit(path, n)).fileName() : QStringLiteral("Pirwen");
+}
+
+// Qt ends with abort() when no display can be opened; this ends with exit
+// code 1 and the start-up failure text instead.
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && !g_started) {
+        const QByteArray text =
+            StartupFailureText(QStringLiteral("Exception"), ExecutableName(), 0, message.trimmed()).toLocal8Bit();
+        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
+        std::fflush(stderr);
+        _exit(1);
+    }
+    if (g_previousHandler != nullptr) {
+        g_previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
+// The box text shows at most this many characters of a message; longer ones
+// keep their start and end around an ellipsis. The full text can be copied.
+constexpr qsizetype kShownMessageLength = 600;
+
+QString ElideMiddle(const QString& text) {
+    if (text.size() <= kShownMessageLength) return text;
+    qsizetype headLength = kShownMessageLength / 2;
+    qsizetype tailStart = text.size() - kShownMessageLength / 2;
+    if (text.at(headLength - 1).isHighSurrogate()) --headLength;  // never split a pair
+    if (text.at(tailStart).isLowSurrogate()) ++tailStart;
+    return text.left(headLength) + QStringLiteral(" \u2026 ") + text.mid(tailStart);
+}
+
+// The modal error box: stop icon, one OK button, plain text. Ctrl+C copies
+// the whole message, also where the box shows only its start and end.
+class ErrorBox : public QMessageBox {
+public:
+    ErrorBox(const QString& title, const QString& message, QWidget* parent)
+        : QMessageBox(QMessageBox::Critical, title, ElideMiddle(message), QMessageBox::Ok, parent),
+          message_(message) {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setWindowModality(Qt::ApplicationModal);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(message_);
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+private:
+    QString message_;
+};
+
+int g_signalSockets[2] = {-1, -1};
+
+// Only writes to the socket; the loop does the rest.
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalSockets[0], &byte, 1);
+}
+
+}  // namespace
+
+// Installs the start-up message handler before QApplication exists, so that
+// a display that cannot be opened ends with exit code 1 and a text on stderr.
+static int& WithStartupMessageHandler(int& argc) {
+    g_previousHandler = qInstallMessageHandler(OnQtMessage);
+    return argc;
+}
+
+// --- The application ----------------------------------------------------------
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(WithStartupMessageHandler(argc), argv) {
+    title_ = ApplicationTitle(applicationFilePath());
+    setWindowIcon(QIcon(QStringLiteral(":/pirwen.png")));
+    RefreshDecimalSeparator();
+    InstallTerminationSignals();
+}
+
+TApplication::~TApplication() = default;
+
+int TApplication::Run(const std::function<std::unique_ptr<QWidget>()>& createMainWindow) {
+    std::unique_ptr<QWidget> window;
+    try {
+        window = createMainWindow();
+        mainWindow_ = window.get();
+        window->setWindowIconText(title_);  // the taskbar entry's text
+        window->setWindowState(Qt::WindowMinimized);
+        window->show();
+    } catch (...) {
+        return ShowStartupFailure();
+    }
+    g_started = true;
+    return exec();
+}
+
+int TApplication::ShowStartupFailure() {
+    QString className = QStringLiteral("Exception");
+    QString message;
+    try {
+        throw;
+    } catch (const pirwen::Exception& error) {
+        className = QString::fromUtf8(error.ClassName());
+        message = QString::fromUtf8(error.Message());
+    } catch (const std::exception& error) {
+        className = QString::fromUtf8(typeid(error).name());
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    QString module = ExecutableName();
+    quint64 offset = 0;
+    Dl_info info{};
+    if (const void* site = LastThrowSite(); site != nullptr && dladdr(site, &info) != 0 && info.dli_fbase != nullptr) {
+        offset = reinterpret_cast<quintptr>(site) - reinterpret_cast<quintptr>(info.dli_fbase);
+        if (info.dli_fname != nullptr) module = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
+                    StartupFailureText(className, module, offset, message), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return 1;
+}
+
+void TApplication::ReportCurrentException() noexcept {
+    TApplication* application = Instance();
+    if (application == nullptr) return;
+    try {
+        try {
+            throw;
+        } catch (const pirwen::Exception& error) {
+            application->ShowException(QString::fromUtf8(error.Message()));
+        } catch (const std::exception& error) {
+            application->ShowException(QString::fromUtf8(error.what()));
+        } catch (...) {
+            application->ShowException(QString());
+        }
+    } catch (...) {
+        // Reporting itself failed (out of memory): nothing more can be shown.
+    }
+}
+
+void TApplication::ShowException(const QString& message) {
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    const QPointer<QWidget> active = activeWindow();
+    const QPointer<QWidget> focus = focusWidget();
+    {
+        ErrorBox box(title_, WithClosingPeriod(message), active ? active.data() : mainWindow_.data());
+        box.exec();
+    }
+    // Not every window manager gives the focus back after a modal box.
+    if (active) active->activateWindow();
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
+}
+
+void TApplication::RefreshDecimalSeparator() {
+    pirwen::SetDecimalSeparator(DecimalSeparatorOf(LocaleNameFromEnvironment()));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // A last resort: errors are caught where the program's own code starts.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportCurrentException();
+        return false;
+    }
+}
+
+bool TApplication::event(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) RefreshDecimalSeparator();
+    return QApplication::event(event);
+}
+
+// SIGTERM and SIGHUP close the main window, which ends the loop with exit
+// code 0. The handler only writes to a socket pair; a notifier reads it.
+void TApplication::InstallTerminationSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSockets) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalSockets[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] { Guard([this] { EndByTermination(); }); });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+void TApplication::EndByTermination() {
+    char byte;
+    [[maybe_unused]] const ssize_t read = ::read(g_signalSockets[1], &byte, 1);
+    if (mainWindow_) mainWindow_->close();
+    quit();
+}
