@@ -1,0 +1,64 @@
+# Helpers for driving Pirwen on a private X display; sourced by ./run, the
+# end-to-end test and the start-up benchmark. Every wait polls a condition.
+
+X11_TOOLS=(xvfb icewm xdotool xclip wmctrl x11-utils)
+
+# wait_until TIMEOUT_SECONDS COMMAND...: polls COMMAND until it succeeds.
+wait_until() {
+  local timeout=$1; shift
+  local deadline=$((SECONDS + timeout))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.02
+  done
+}
+
+# start_private_display: starts Xvfb on a free display and exports DISPLAY.
+start_private_display() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local number
+  read -r number <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+}
+
+# start_window_manager: icewm, with its taskbar; waits until it manages the screen.
+start_window_manager() {
+  icewm >/dev/null 2>&1 &
+  WM_PID=$!
+  wait_until 20 xprop -root _NET_SUPPORTING_WM_CHECK
+  wait_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
+stop_private_display() {
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+
+# top_level_window PID: the managed top-level window of the process (the one
+# the window manager gave a WM_STATE), printed as an id.
+top_level_window() {
+  local w
+  for w in $(xdotool search --pid "$1" 2>/dev/null); do
+    if xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state'; then
+      echo "$w"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# window_state WINDOW: Normal, Iconic or Withdrawn.
+window_state() {
+  xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'
+}
+
+# text_property WINDOW NAME: the value of a text property, without quotes.
+text_property() {
+  xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'
+}
