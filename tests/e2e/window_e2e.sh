@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The real program on a private X display under a window manager with a
+# taskbar: minimized start, taskbar text, keys, the error box, closing.
+# Usage: window_e2e.sh PATH_TO_PIRWEN
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/x11-session.sh"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'stop_private_display; rm -rf "$work"' EXIT
+start_private_display
+start_window_manager
+
+# A copy, not a link: the title follows the real file's name.
+cp "$1" "$work/my.tool"
+"$work/my.tool" 2>"$work/stderr" &
+pid=$!
+wait_until 20 top_level_window "$pid" || fail "no top-level window"
+window=$(top_level_window "$pid")
+
+[ "$(window_state "$window")" = Iconic ] || fail "not started minimized: $(window_state "$window")"
+[ "$(text_property "$window" _NET_WM_ICON_NAME)" = my ] || fail "taskbar text: $(text_property "$window" _NET_WM_ICON_NAME)"
+[ "$(text_property "$window" _NET_WM_NAME)" = Pirwen ] || fail "caption: $(text_property "$window" _NET_WM_NAME)"
+wait_until 10 sh -c "xprop -id $window _NET_WM_ICON | grep -q Icon" || fail "no icon: $(xprop -id $window _NET_WM_ICON | head -c 200)"
+
+xdotool windowactivate "$window"
+wait_until 20 sh -c "xprop -id $window WM_STATE | grep -q 'state: Normal'" || fail "not shown on activation"
+wait_until 20 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "not active"
+
+client_height=305  # the area below the menu bar, fixed by the window
+# click LEFT TOP WIDTH HEIGHT: clicks the middle of a control given in client coordinates.
+click() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local menubar=$((HEIGHT - client_height))
+  xdotool mousemove --sync $((X + $1 + $3 / 2)) $((Y + menubar + $2 + $4 / 2)) click 1
+}
+key_1() { click 16 129 33 33; }
+key_2() { click 56 129 33 33; }
+key_3() { click 96 129 33 33; }
+key_5() { click 56 169 33 33; }
+key_0() { click 16 249 73 33; }
+key_equals() { click 176 209 33 73; }
+key_divide() { click 136 129 33 33; }
+key_add() { click 136 249 33 33; }
+clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+
+key_1; key_2; key_add; key_3; key_equals
+click 14 36 193 32          # into the display
+xdotool key ctrl+a ctrl+c
+wait_until 10 clipboard_is 15 || fail "display shows '$(xclip -o -selection clipboard 2>/dev/null)', not 15"
+
+key_5; key_divide; key_0; key_equals
+# The box: a visible window of the program, other than the main one, titled "my".
+error_box() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    [ "$w" != "$window" ] && [ "$(text_property "$w" _NET_WM_NAME)" = my ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+wait_until 20 error_box || fail "no error box titled 'my'"
+box=$(error_box)
+wait_until 20 sh -c "[ \"\$(xdotool getactivewindow)\" = $box ]" || fail "error box not active"
+xdotool key ctrl+c           # the box copies its whole message
+wait_until 10 clipboard_is "Floating point division by zero." || fail "box text: $(xclip -o -selection clipboard)"
+xdotool key Return
+box_gone() { ! error_box; }
+wait_until 20 box_gone || fail "box not dismissed"
+
+wmctrl -i -c "$window"      # the window manager's close, as the close box and taskbar entry do
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after closing"
+
+# Ending the session by signal also ends with exit code 0.
+"$work/my.tool" 2>>"$work/stderr" &
+pid=$!
+wait_until 20 top_level_window "$pid" || fail "no window on the second start"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
+
+# Without any display: the start-up failure text on stderr and exit code 1.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$work/my.tool" 2>"$work/nodisplay" || status=$?
+[ "$status" -eq 1 ] || fail "exit code $status without a display"
+grep -q '^Exception Exception in module my.tool at 0000000000000000\.$' "$work/nodisplay" || fail "$(cat "$work/nodisplay")"
+echo "window end-to-end: 1 passed, 0 failed"
