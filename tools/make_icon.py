@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Draws Pirwen's icon, a small calculator, as a 64 x 64 PNG.
+"""Draws Pirwen's icon, a small calculator of six colours, 32 x 32 pixels.
 
-Usage: tools/make_icon.py ui/resources/pirwen.png
+Writes it twice: as a PNG for the desktop entry, and as raw 32-bit ARGB
+pixels (native byte order, as QImage::Format_ARGB32 holds them) that the
+program shows without decoding an image file.
+
+Usage: tools/make_icon.py ui/resources/pirwen.png ui/resources/pirwen.argb
 """
 import struct
 import sys
 import zlib
 
-SIZE = 64
+SIZE = 32
+SCALE = 64 / SIZE  # the drawing below is laid out on a 64-pixel grid
 BODY, DISPLAY, KEY, ACCENT, DIGIT = (
     (46, 52, 64, 255), (214, 236, 210, 255), (236, 239, 244, 255), (235, 140, 52, 255), (40, 60, 40, 255))
 
@@ -19,7 +24,7 @@ def inside_rounded(x, y, x0, y0, x1, y1, r):
 
 
 def pixel(x, y):
-    px, py = x + 0.5, y + 0.5
+    px, py = (x + 0.5) * SCALE, (y + 0.5) * SCALE
     if not inside_rounded(px, py, 6, 2, 58, 62, 7):
         return (0, 0, 0, 0)
     if inside_rounded(px, py, 12, 8, 52, 22, 3):
@@ -47,5 +52,8 @@ def png(width, height, rows):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+rows = [[pixel(x, y) for x in range(SIZE)] for y in range(SIZE)]
 with open(sys.argv[1], "wb") as out:
-    out.write(png(SIZE, SIZE, [[pixel(x, y) for x in range(SIZE)] for y in range(SIZE)]))
+    out.write(png(SIZE, SIZE, rows))
+with open(sys.argv[2], "wb") as out:
+    out.write(b"".join(struct.pack("<I", a << 24 | r << 16 | g << 8 | b) for row in rows for r, g, b, a in row))

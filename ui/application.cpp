@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QResource>
 #include <QSocketNotifier>
 
 #include <dlfcn.h>
@@ -124,6 +125,16 @@ private:
     QString message_;
 };
 
+// The program's icon, 32 x 32, kept as raw ARGB pixels: decoding an image
+// file would first scan every image-format plugin, at each start.
+QIcon ProgramIcon() {
+    constexpr int kSide = 32;
+    const QResource pixels(QStringLiteral(":/pirwen.argb"));
+    if (!pixels.isValid() || pixels.size() != kSide * kSide * 4) return QIcon();
+    const QImage image(pixels.data(), kSide, kSide, QImage::Format_ARGB32);
+    return QIcon(QPixmap::fromImage(image));
+}
+
 int g_signalSockets[2] = {-1, -1};
 
 // Only writes to the socket; the loop does the rest.
@@ -145,7 +156,7 @@ static int& WithStartupMessageHandler(int& argc) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(WithStartupMessageHandler(argc), argv) {
     title_ = ApplicationTitle(applicationFilePath());
-    setWindowIcon(QIcon(QStringLiteral(":/pirwen.png")));
+    setWindowIcon(ProgramIcon());
     RefreshDecimalSeparator();
     InstallTerminationSignals();
 }
