@@ -89,15 +89,32 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 // The box text shows at most this many characters of a message; longer ones
 // keep their start and end around an ellipsis. The full text can be copied.
-constexpr qsizetype kShownMessageLength = 600;
+constexpr qsizetype kShownMessageLength = 240;
+// Runs without a blank longer than this get invisible break opportunities,
+// so that a pasted string of digits wraps instead of widening the box.
+constexpr qsizetype kLongestUnbrokenRun = 60;
 
-QString ElideMiddle(const QString& text) {
-    if (text.size() <= kShownMessageLength) return text;
-    qsizetype headLength = kShownMessageLength / 2;
-    qsizetype tailStart = text.size() - kShownMessageLength / 2;
-    if (text.at(headLength - 1).isHighSurrogate()) --headLength;  // never split a pair
-    if (text.at(tailStart).isLowSurrogate()) ++tailStart;
-    return text.left(headLength) + QStringLiteral(" \u2026 ") + text.mid(tailStart);
+QString ShownText(const QString& text) {
+    QString shown = text;
+    if (shown.size() > kShownMessageLength) {
+        qsizetype headLength = kShownMessageLength / 2;
+        qsizetype tailStart = text.size() - kShownMessageLength / 2;
+        if (text.at(headLength - 1).isHighSurrogate()) --headLength;  // never split a pair
+        if (text.at(tailStart).isLowSurrogate()) ++tailStart;
+        shown = text.left(headLength) + QStringLiteral(" \u2026 ") + text.mid(tailStart);
+    }
+    QString wrapped;
+    wrapped.reserve(shown.size() + shown.size() / kLongestUnbrokenRun);
+    qsizetype run = 0;
+    for (const QChar c : shown) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestUnbrokenRun && !c.isLowSurrogate()) {
+            wrapped += QChar(0x200B);  // zero-width space
+            run = 1;
+        }
+        wrapped += c;
+    }
+    return wrapped;
 }
 
 // The modal error box: stop icon, one OK button, plain text. Ctrl+C copies
@@ -105,7 +122,7 @@ QString ElideMiddle(const QString& text) {
 class ErrorBox : public QMessageBox {
 public:
     ErrorBox(const QString& title, const QString& message, QWidget* parent)
-        : QMessageBox(QMessageBox::Critical, title, ElideMiddle(message), QMessageBox::Ok, parent),
+        : QMessageBox(QMessageBox::Critical, title, ShownText(message), QMessageBox::Ok, parent),
           message_(message) {
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse);

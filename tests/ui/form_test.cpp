@@ -233,10 +233,11 @@ private slots:
         });
         Display()->setText(pasted + "x");
         Click({"Button12"});
-        QVERIFY(shown.size() < 1000);
+        QVERIFY(shown.size() < 300);
         QVERIFY(shown.startsWith("'7777"));
         QVERIFY(shown.endsWith("x' is not a valid floating point value."));
         QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(shown.contains(QChar(0x200B)));  // the run of digits may wrap
         QCOMPARE(copied.size(), expected.size());
         QVERIFY(copied == expected);
         QCOMPARE(Display()->text().size(), pasted.size() + 1);
