@@ -42,24 +42,26 @@ bool SameBits(Extended a, Extended b) {
     return x.significand == y.significand && x.biasedExponent == y.biasedExponent && x.negative == y.negative;
 }
 
-template <class Read>
-void ReadMix(benchmark::State& state, Read read) {
+// Converts the mix's texts (Field = &Sample::text) or values (&Sample::value)
+// in turn.
+template <auto Field, class Convert>
+void RunMix(benchmark::State& state, Convert convert) {
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(read(kMix[i].text));
+        benchmark::DoNotOptimize(convert(kMix[i].*Field));
         if (++i == kMix.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }
 
+template <class Read>
+void ReadMix(benchmark::State& state, Read read) {
+    RunMix<&Sample::text>(state, read);
+}
+
 template <class Write>
 void WriteMix(benchmark::State& state, Write write) {
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(write(kMix[i].value));
-        if (++i == kMix.size()) i = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunMix<&Sample::value>(state, write);
 }
 
 void BM_ParseNumber(benchmark::State& state) {

@@ -74,10 +74,19 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status after closing"
 
-# Ending the session by signal also ends with exit code 0.
+# Closed from its taskbar entry before the window was ever shown: exit code 0.
 "$work/my.tool" 2>>"$work/stderr" &
 pid=$!
 wait_until 20 top_level_window "$pid" || fail "no window on the second start"
+wmctrl -i -c "$(top_level_window "$pid")"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after closing the minimized program"
+
+# Ending the session by signal also ends with exit code 0.
+"$work/my.tool" 2>>"$work/stderr" &
+pid=$!
+wait_until 20 top_level_window "$pid" || fail "no window on the third start"
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
