@@ -9,12 +9,14 @@
 #include <QResource>
 #include <QSocketNotifier>
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "pirwen/errors.h"
@@ -204,7 +206,10 @@ int TApplication::ShowStartupFailure() {
         className = QString::fromUtf8(error.ClassName());
         message = QString::fromUtf8(error.Message());
     } catch (const std::exception& error) {
-        className = QString::fromUtf8(typeid(error).name());
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
+        className = QString::fromUtf8(status == 0 && name != nullptr ? name : typeid(error).name());
+        std::free(name);
         message = QString::fromUtf8(error.what());
     } catch (...) {
     }
