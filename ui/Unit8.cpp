@@ -13,11 +13,13 @@ using pirwen::TCalcKey;
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ui_.setupUi(this);
 
-    // What the .ui file cannot hold: exact pixel sizes, the stored place,
-    // a client area exactly below the menu bar, and theme-following colours.
+    // What the .ui file cannot hold: exact pixel sizes, the stored place and
+    // state (the program first shows as a taskbar entry), a client area
+    // exactly below the menu bar, and theme-following colours.
     ApplyPixelSizes();
     move(337, 164);
     resize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+    setWindowState(Qt::WindowMinimized);  // after resize(), which would make it normal again
     ui_.ClientArea->viewport()->setBackgroundRole(QPalette::Button);
     ui_.Controls->setBackgroundRole(QPalette::Button);
     ui_.Controls->setAutoFillBackground(true);

@@ -188,8 +188,7 @@ int TApplication::Run(const std::function<std::unique_ptr<QWidget>()>& createMai
         window = createMainWindow();
         mainWindow_ = window.get();
         window->setWindowIconText(title_);  // the taskbar entry's text
-        window->setWindowState(Qt::WindowMinimized);
-        window->show();
+        window->show();                      // in its stored state: minimized
     } catch (...) {
         return ShowStartupFailure();
     }

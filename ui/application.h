@@ -38,8 +38,9 @@ public:
     static TApplication* Instance() { return qobject_cast<TApplication*>(QCoreApplication::instance()); }
     const QString& Title() const noexcept { return title_; }
 
-    // Creates the main window, brings it up minimized and runs the message
-    // loop. An error during start-up shows "Application Error" and gives 1.
+    // Creates the main window, shows it in its stored state (minimized) and
+    // runs the message loop. An error during start-up shows
+    // "Application Error" and gives 1.
     int Run(const std::function<std::unique_ptr<QWidget>()>& createMainWindow);
 
     // Runs action; an error that leaves it goes to the one reporter. Used

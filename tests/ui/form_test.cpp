@@ -53,7 +53,8 @@ private:
 private slots:
     void init() {
         form_ = std::make_unique<TForm1>();
-        form_->show();
+        QVERIFY(form_->windowState() & Qt::WindowMinimized);  // as stored
+        form_->showNormal();
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     }
