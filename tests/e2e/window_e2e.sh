@@ -14,10 +14,21 @@ start_window_manager
 
 # A copy, not a link: the title follows the real file's name.
 cp "$1" "$work/my.tool"
-"$work/my.tool" 2>"$work/stderr" &
-pid=$!
-wait_until 20 top_level_window "$pid" || fail "no top-level window"
-window=$(top_level_window "$pid")
+# launch: starts the copy and waits until its top-level window is managed.
+launch() {
+  "$work/my.tool" 2>>"$work/stderr" &
+  pid=$!
+  wait_until 20 top_level_window "$pid" || fail "no top-level window"
+  window=$(top_level_window "$pid")
+}
+# expect_exit CODE WHEN: waits for the program to end with CODE.
+expect_exit() {
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq "$1" ] || fail "exit code $status $2"
+}
+
+launch
 
 [ "$(window_state "$window")" = Iconic ] || fail "not started minimized: $(window_state "$window")"
 [ "$(text_property "$window" _NET_WM_ICON_NAME)" = my ] || fail "taskbar text: $(text_property "$window" _NET_WM_ICON_NAME)"
@@ -70,27 +81,15 @@ box_gone() { ! error_box; }
 wait_until 20 box_gone || fail "box not dismissed"
 
 wmctrl -i -c "$window"      # the window manager's close, as the close box and taskbar entry do
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after closing"
+expect_exit 0 "after closing"
 
-# Closed from its taskbar entry before the window was ever shown: exit code 0.
-"$work/my.tool" 2>>"$work/stderr" &
-pid=$!
-wait_until 20 top_level_window "$pid" || fail "no window on the second start"
-wmctrl -i -c "$(top_level_window "$pid")"
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after closing the minimized program"
+launch                      # closed from its taskbar entry before the window was ever shown
+wmctrl -i -c "$window"
+expect_exit 0 "after closing the minimized program"
 
-# Ending the session by signal also ends with exit code 0.
-"$work/my.tool" 2>>"$work/stderr" &
-pid=$!
-wait_until 20 top_level_window "$pid" || fail "no window on the third start"
+launch                      # ending the session by signal
 kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
+expect_exit 0 "after SIGTERM"
 
 # Without any display: the start-up failure text on stderr and exit code 1.
 status=0
