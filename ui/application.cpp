@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "pirwen/errors.h"
@@ -27,7 +28,7 @@
 
 QString ApplicationTitle(const QString& executablePath) {
     QString name = QFileInfo(executablePath).fileName();
-    name.truncate(name.indexOf(QLatin1Char('.')) < 0 ? name.size() : name.indexOf(QLatin1Char('.')));
+    if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0) name.truncate(dot);
     if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
     return name;
 }
@@ -150,7 +151,8 @@ QIcon ProgramIcon() {
     constexpr int kSide = 32;
     const QResource pixels(QStringLiteral(":/pirwen.argb"));
     if (!pixels.isValid() || pixels.size() != kSide * kSide * 4) return QIcon();
-    const QImage image(pixels.data(), kSide, kSide, QImage::Format_ARGB32);
+    QImage image(kSide, kSide, QImage::Format_ARGB32);  // aligned rows, unlike resource data
+    std::memcpy(image.bits(), pixels.data(), static_cast<size_t>(pixels.size()));
     return QIcon(QPixmap::fromImage(image));
 }
 
