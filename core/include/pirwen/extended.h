@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    std::uint16_t saved_;
+    std::uint16_t saved_{};  // written by fnstcw
 };
 
 // --- Operations, each rounded once to a 64-bit significand -----------------
