@@ -122,7 +122,21 @@ void BM_PressKey_Equals(benchmark::State& state) {
 // Reading is linear in the text's length: 10 MB of zeros, and of digits that
 // overflow, per call.
 void BM_ParseNumber_HugeText(benchmark::State& state) {
-    const std::string text(10 * 1024 * 1024, state.range(0) == 0 ? '0' : '7');
+    const bool zeros = state.range(0) == 0;
+    const std::string text(10 * 1024 * 1024, zeros ? '0' : '7');
+    bool refused = false;
+    try {
+        if (pirwen::ParseNumber(text) != 0.0L) {
+            state.SkipWithError("10 MB of zeros is not 0");
+            return;
+        }
+    } catch (const pirwen::EConvertError&) {
+        refused = true;
+    }
+    if (refused == zeros) {
+        state.SkipWithError(zeros ? "10 MB of zeros refused" : "10 MB of nonzero digits accepted");
+        return;
+    }
     for (auto _ : state) {
         try {
             benchmark::DoNotOptimize(pirwen::ParseNumber(text));
