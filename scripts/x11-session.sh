@@ -14,24 +14,32 @@ wait_until() {
 }
 
 # start_private_display: starts Xvfb on a free display and exports DISPLAY.
+# A display is free when it has neither a lock file nor a socket; the server
+# must then answer, else another display is tried (a stale lock of a dead
+# server can make a started server quit at once).
 start_private_display() {
-  local fifo
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  local number
-  read -r number <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$number"
+  local attempt number
+  for attempt in 1 2 3 4 5 6 7 8; do
+    number=$((100 + RANDOM % 800))
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$number"
+    if wait_until 10 sh -c "kill -0 $XVFB_PID && xprop -root _NET_SUPPORTED"; then
+      return 0
+    fi
+    kill "$XVFB_PID" 2>/dev/null || true
+  done
+  echo "could not start Xvfb" >&2
+  return 1
 }
 
 # start_window_manager: icewm, with its taskbar; waits until it manages the screen.
 start_window_manager() {
-  icewm >/dev/null 2>&1 &
+  icewm >"${WM_LOG:-/dev/null}" 2>&1 &
   WM_PID=$!
-  wait_until 20 xprop -root _NET_SUPPORTING_WM_CHECK
-  wait_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+  wait_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    { echo "the window manager did not start on $DISPLAY" >&2; return 1; }
 }
 
 stop_private_display() {

@@ -2,15 +2,21 @@
 # The real program on a private X display under a window manager with a
 # taskbar: minimized start, taskbar text, keys, the error box, closing.
 # Usage: window_e2e.sh PATH_TO_PIRWEN
-set -euo pipefail
+set -Eeuo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/x11-session.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/wm.log" ] && sed 's/^/window manager: /' "$work/wm.log" >&2
+  [ -s "$work/stderr" ] && sed 's/^/program: /' "$work/stderr" >&2
+  exit 1
+}
+trap 'fail "line $LINENO: $BASH_COMMAND"' ERR
 trap 'stop_private_display; rm -rf "$work"' EXIT
 start_private_display
-start_window_manager
+WM_LOG=$work/wm.log start_window_manager
 
 # A copy, not a link: the title follows the real file's name.
 cp "$1" "$work/my.tool"
