@@ -122,8 +122,6 @@ void TForm1::ApplyPixelSizes() {
 // from the current theme each time it changes; its selection is hidden while
 // it does not have the focus.
 void TForm1::ApplyColours() {
-    if (applyingColours_) return;
-    applyingColours_ = true;
     const QPalette theme = QApplication::palette();
     QPalette display = ui_.Edit1->palette();
     const QColor background = theme.color(QPalette::Active, QPalette::HighlightedText);
@@ -134,6 +132,5 @@ void TForm1::ApplyColours() {
     }
     display.setColor(QPalette::Inactive, QPalette::Highlight, background);
     display.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
-    ui_.Edit1->setPalette(display);
-    applyingColours_ = false;
+    ui_.Edit1->setPalette(display);  // a change of the display's own palette does not reach the window
 }

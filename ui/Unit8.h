@@ -55,5 +55,4 @@ private:
 
     Ui::TForm1 ui_;
     pirwen::TCalcCore core_;
-    bool applyingColours_ = false;
 };
