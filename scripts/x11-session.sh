@@ -14,6 +14,8 @@ wait_until() {
 }
 
 # start_private_display: starts Xvfb on a free display and exports DISPLAY.
+# -noreset keeps the server from resetting when the readiness probe, its
+# first client, disconnects; a reset then could refuse the window manager.
 # A display is free when it has neither a lock file nor a socket; the server
 # must then answer, else another display is tried (a stale lock of a dead
 # server can make a started server quit at once).
@@ -22,7 +24,7 @@ start_private_display() {
   for attempt in 1 2 3 4 5 6 7 8; do
     number=$((100 + RANDOM % 800))
     [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$number"
     if wait_until 10 sh -c "kill -0 $XVFB_PID && xprop -root _NET_SUPPORTED"; then

@@ -2,8 +2,11 @@
 // decimal digits, rounding to fifteen, and the layout.
 #include <cassert>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "pirwen/number_text.h"
+#include "pow10.h"
 
 namespace pirwen {
 namespace {
@@ -40,6 +43,18 @@ std::uint64_t DivideByTenTiesToEven(std::uint64_t s) noexcept {
     return q;
 }
 
+// Removes the trailing zeros of d (nonzero, at most 15 digits) and returns
+// how many there were: at most 14, taken as 8, 4, 2 and 1.
+int StripTrailingZeros(std::uint64_t& d) noexcept {
+    int removed = 0;
+    for (const auto& [power, count] : {std::pair{100'000'000ULL, 8}, {10'000ULL, 4}, {100ULL, 2}, {10ULL, 1}})
+        if (d % power == 0) {
+            d /= power;
+            removed += count;
+        }
+    return removed;
+}
+
 // Eighteen digits S with 10^17 <= S < 10^18 and a decimal exponent E such
 // that |value| is about 0.S * 10^E:
 //   1. estimate E from the binary exponent;
@@ -51,7 +66,7 @@ DecimalDigits ToDecimal(Extended magnitude, int binaryExponent, bool negative) n
     int e10 = EstimateDecimalExponent(binaryExponent);
     std::uint64_t s;
     for (;;) {
-        s = RoundToUInt64(ScaleByPowerOfTen(magnitude, 18 - e10));
+        s = RoundToUInt64(pow10::Scale(magnitude, 18 - e10));
         if (s >= kTen18) {
             s = DivideByTenTiesToEven(s);
             ++e10;
@@ -68,18 +83,31 @@ DecimalDigits ToDecimal(Extended magnitude, int binaryExponent, bool negative) n
         count = 1;
         ++e10;
     }
-    while (digits % 10 == 0) {
-        digits /= 10;
-        --count;
-    }
+    count -= StripTrailingZeros(digits);
     return {e10, negative, digits, count};
 }
 
-// Writes the n digits of d into out[0 .. n).
+// Writes the n digits of d (n <= 15) into out[0 .. n), two at a time from a
+// table. Above eight digits the low eight and the rest are written as two
+// independent 32-bit runs, which halves the chain of divisions.
 void WriteDigits(std::uint64_t d, int n, char* out) noexcept {
-    for (int i = n - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + d % 10);
-        d /= 10;
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto write = [](std::uint32_t v, int count, char* to) {
+        while (count >= 2) {
+            count -= 2;
+            std::memcpy(to + count, kPairs + 2 * (v % 100), 2);
+            v /= 100;
+        }
+        if (count == 1) to[0] = static_cast<char>('0' + v);
+    };
+    if (n > 8) {
+        write(static_cast<std::uint32_t>(d % 100'000'000), 8, out + n - 8);
+        write(static_cast<std::uint32_t>(d / 100'000'000), n - 8, out);
+    } else {
+        write(static_cast<std::uint32_t>(d), n, out);
     }
 }
 

@@ -4,15 +4,22 @@
 #include <cstdint>
 
 #include "pirwen/number_text.h"
+#include "pow10.h"
 
 namespace pirwen {
 namespace {
+
+// Up to this many digits from the first nonzero one, the mantissa is below
+// 10^19 < 2^64 and is accumulated exactly in an integer while scanning.
+constexpr int kExactDigits = 19;
 
 struct DecimalText {
     bool negative = false;
     std::string_view integerDigits;
     std::string_view fractionDigits;
     std::int64_t exponent = 0;  // -4999 .. 4999
+    std::uint64_t exactMantissa = 0;  // all digits, while there are at most 19 significant ones
+    bool isLong = false;              // more than 19 significant digits
 };
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
@@ -26,8 +33,16 @@ constexpr std::int64_t kExponentReadLimit = 500;
 bool Scan(std::string_view text, char separator, DecimalText& out) noexcept {
     const char* p = text.data();
     const char* const end = p + text.size();
+    int significant = 0;
     auto digitsFrom = [&](const char* start) {
-        while (p != end && IsDigit(*p)) ++p;
+        for (; p != end && IsDigit(*p); ++p) {
+            if (significant == kExactDigits) {
+                out.isLong = true;
+                continue;
+            }
+            out.exactMantissa = out.exactMantissa * 10 + static_cast<unsigned>(*p - '0');
+            if (out.exactMantissa != 0) ++significant;
+        }
         return std::string_view(start, static_cast<std::size_t>(p - start));
     };
 
@@ -58,22 +73,26 @@ bool Scan(std::string_view text, char separator, DecimalText& out) noexcept {
 
 // The mantissa M of all digits, integer digits first:
 //     for each digit d: M := M * 10, then M := M + d   (each step rounded)
-// While M has at most 19 digits from its first nonzero one it is below
-// 10^19 < 2^64, so it is accumulated exactly in an integer and converted once.
-// From the 20th such digit on, the steps go on in extended arithmetic.
-// Once M has overflowed to infinity it stays there; the loop stops early.
+// While M has at most 19 digits from its first nonzero one it is exact; the
+// scan has accumulated it in an integer. From the 20th such digit on, the
+// steps go on in extended arithmetic. Once M has overflowed to infinity it
+// stays there, so the loop looks for that only now and then and stops early.
 Extended Mantissa(const DecimalText& number) noexcept {
-    constexpr int kExactDigits = 19;
+    if (!number.isLong) return FromUInt64(number.exactMantissa);
     std::uint64_t exact = 0;
     int significant = 0;
     Extended wide = 0.0L;
     bool isWide = false;
+    std::size_t sinceCheck = 0;
     for (std::string_view digits : {number.integerDigits, number.fractionDigits}) {
         for (char c : digits) {
             const unsigned d = static_cast<unsigned>(c - '0');
             if (isWide) {
                 wide = Add(Mul(wide, 10.0L), static_cast<Extended>(d));
-                if (IsInfinite(wide)) return wide;
+                if (++sinceCheck == 64) {
+                    if (IsInfinite(wide)) return wide;
+                    sinceCheck = 0;
+                }
             } else if (significant < kExactDigits) {
                 exact = exact * 10 + d;
                 if (exact != 0) ++significant;
@@ -83,7 +102,7 @@ Extended Mantissa(const DecimalText& number) noexcept {
             }
         }
     }
-    return isWide ? wide : FromUInt64(exact);
+    return wide;
 }
 
 // |n| at which ScaleByPowerOfTen gives infinity or zero whatever the value.
@@ -108,14 +127,15 @@ Extended ParseNumber(std::string_view text) {
 
     FpuGuard guard;
     const Extended mantissa = Mantissa(number);
+    // An overflow of the digits alone is an error, although a large negative
+    // n would scale them back to zero.
+    if (IsInfinite(mantissa)) RaiseNotANumber(text);
     const std::int64_t n = std::clamp<std::int64_t>(
         number.exponent - static_cast<std::int64_t>(number.fractionDigits.size()),
         -kScaleClamp, kScaleClamp);
-    Extended value = ScaleByPowerOfTen(mantissa, static_cast<int>(n));
+    Extended value = pow10::Scale(mantissa, static_cast<int>(n));
+    if (IsInfinite(value)) RaiseNotANumber(text);
     if (number.negative) value = Neg(value);
-    // An overflow of any step is an error, also that of the digits alone,
-    // which a large negative n would otherwise scale back to zero.
-    if (IsInfinite(mantissa) || IsInfinite(value)) RaiseNotANumber(text);
     return value;
 }
 

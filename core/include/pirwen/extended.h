@@ -26,12 +26,19 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
 
 // --- Floating-point environment -------------------------------------------
 
-// Loads the calculator's x87 control word for its lifetime. On every exit,
-// exceptions included, it clears the exception flags raised meanwhile and
-// puts the caller's control word back.
+// Loads the calculator's x87 control word for its lifetime and puts the
+// caller's word back on every exit, exceptions included.
+//
+// The exception flags raised meanwhile are cleared only when the caller's
+// word unmasks one of them: such a flag would make the caller's next x87
+// instruction trap. Flags that the caller's word masks are harmless and are
+// left, because fnclex serializes the unit and costs more than a short
+// conversion. Under the calculator's own word, which masks all six, the
+// guard costs one fnstcw and a compare.
 class FpuGuard {
 public:
     static constexpr std::uint16_t kControlWord = 0x037F;
+    static constexpr std::uint16_t kExceptionBits = 0x003F;  // IE DE ZE OE UE PE
 
     FpuGuard() noexcept {
         __asm__ volatile("fnstcw %0" : "=m"(saved_));
@@ -41,8 +48,9 @@ public:
         }
     }
     ~FpuGuard() {
-        __asm__ volatile("fnclex");
-        if (saved_ != kControlWord) __asm__ volatile("fldcw %0" : : "m"(saved_));
+        if (saved_ == kControlWord) return;
+        if (CurrentStatusWord() & ~saved_ & kExceptionBits) __asm__ volatile("fnclex");
+        __asm__ volatile("fldcw %0" : : "m"(saved_));
     }
     FpuGuard(const FpuGuard&) = delete;
     FpuGuard& operator=(const FpuGuard&) = delete;
@@ -51,6 +59,11 @@ public:
         std::uint16_t cw;
         __asm__ volatile("fnstcw %0" : "=m"(cw));
         return cw;
+    }
+    static std::uint16_t CurrentStatusWord() noexcept {
+        std::uint16_t sw;
+        __asm__ volatile("fnstsw %0" : "=m"(sw));
+        return sw;
     }
 
 private:
@@ -73,18 +86,6 @@ inline Extended Widen(double d) noexcept { return static_cast<Extended>(d); }
 inline Extended FromUInt64(std::uint64_t v) noexcept { return static_cast<Extended>(v); }
 
 inline bool IsInfinite(Extended a) noexcept { return __builtin_isinf(a); }
-
-// Rounds 0 <= x < 2^64 to an integer, nearest with ties to even, and returns
-// it as an integer. Below 2^63, adding and removing 2^63 leaves a value whose
-// unit in the last place is 1, so the addition itself does the rounding;
-// from 2^63 on every extended value is an integer already.
-inline std::uint64_t RoundToUInt64(Extended x) noexcept {
-    constexpr Extended kTwo63 = 0x1p63L;
-    if (x < kTwo63) {
-        return static_cast<std::uint64_t>((x + kTwo63) - kTwo63);
-    }
-    return static_cast<std::uint64_t>(x);
-}
 
 // --- The store into a double register -------------------------------------
 
@@ -133,6 +134,18 @@ inline Extended Compose(ExtendedBits bits) noexcept {
     Extended x;
     std::memcpy(&x, raw, sizeof raw);
     return x;
+}
+
+// Rounds 0 <= x < 2^64 to an integer, nearest with ties to even. Below 2^63
+// the x87 integer store does it under the calculator's rounding mode; the one
+// value there that rounds to 2^63 (2^63 - 1/2, a tie) stores the "integer
+// indefinite" 0x8000000000000000, which is 2^63 read as unsigned. From 2^63
+// on every extended value is an integer with exponent 63, its significand.
+inline std::uint64_t RoundToUInt64(Extended x) noexcept {
+    if (x >= 0x1p63L) return Decompose(x).significand;
+    std::int64_t rounded;
+    __asm__("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
+    return static_cast<std::uint64_t>(rounded);
 }
 
 }  // namespace pirwen
