@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
-"""Draws Pirwen's icon, a small calculator of six colours, 32 x 32 pixels.
+"""Draws Pirwen's icon, a small calculator of six colours, from one set of
+shapes laid out on a 64-unit grid.
 
-Writes it twice: as a PNG for the desktop entry, and as raw 32-bit ARGB
-pixels (native byte order, as QImage::Format_ARGB32 holds them) that the
-program shows without decoding an image file.
+Writes it four times: as raw 32-bit ARGB pixels, 32 x 32 (native byte order,
+as QImage::Format_ARGB32 holds them), which the program shows without
+decoding an image file; as 32 x 32 and 64 x 64 PNGs; and as an SVG.
 
-Usage: tools/make_icon.py ui/resources/pirwen.png ui/resources/pirwen.argb
+Usage: tools/make_icon.py ui/resources/pirwen.argb ui/resources/pirwen.png \
+           packaging/icons/64x64/org.pirwen.Pirwen.png packaging/icons/org.pirwen.Pirwen.svg
 """
 import struct
 import sys
 import zlib
 
-SIZE = 32
-SCALE = 64 / SIZE  # the drawing below is laid out on a 64-pixel grid
+GRID = 64  # the shapes below are laid out on a 64-unit grid
 BODY, DISPLAY, KEY, ACCENT, DIGIT = (
     (46, 52, 64, 255), (214, 236, 210, 255), (236, 239, 244, 255), (235, 140, 52, 255), (40, 60, 40, 255))
 
@@ -23,23 +24,32 @@ def inside_rounded(x, y, x0, y0, x1, y1, r):
     return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
 
 
-def pixel(x, y):
-    px, py = (x + 0.5) * SCALE, (y + 0.5) * SCALE
-    if not inside_rounded(px, py, 6, 2, 58, 62, 7):
-        return (0, 0, 0, 0)
-    if inside_rounded(px, py, 12, 8, 52, 22, 3):
-        # "1.5" drawn as bars on the display
-        if 44 <= px <= 47 and 11 <= py <= 19 or 40 <= px <= 42 and 17 <= py <= 19:
-            return DIGIT
-        if 31 <= px <= 38 and (11 <= py <= 12.5 or 14.5 <= py <= 16 or 17.5 <= py <= 19) \
-                or 31 <= px <= 32.5 and 11 <= py <= 16 or 36.5 <= px <= 38 and 14.5 <= py <= 19:
-            return DIGIT
-        return DISPLAY
+# The display's "5.1", as bars: (x0, y0, x1, y1).
+DIGIT_BARS = [(44, 11, 47, 19), (40, 17, 42, 19),
+              (31, 11, 38, 12.5), (31, 14.5, 38, 16), (31, 17.5, 38, 19), (31, 11, 32.5, 16), (36.5, 14.5, 38, 19)]
+
+
+def keys():
+    """The nine keys as (x0, y0, x1, y1, colour)."""
     for row in range(3):
         for col in range(3):
             x0, y0 = 12 + col * 14, 28 + row * 11
-            if inside_rounded(px, py, x0, y0, x0 + 12, y0 + 9, 2):
-                return ACCENT if (row, col) == (2, 2) else KEY
+            yield x0, y0, x0 + 12, y0 + 9, ACCENT if (row, col) == (2, 2) else KEY
+
+
+def pixel(x, y, size):
+    scale = GRID / size
+    px, py = (x + 0.5) * scale, (y + 0.5) * scale
+    if not inside_rounded(px, py, 6, 2, 58, 62, 7):
+        return (0, 0, 0, 0)
+    if inside_rounded(px, py, 12, 8, 52, 22, 3):
+        # "5.1" drawn as bars on the display
+        if any(x0 <= px <= x1 and y0 <= py <= y1 for x0, y0, x1, y1 in DIGIT_BARS):
+            return DIGIT
+        return DISPLAY
+    for x0, y0, x1, y1, colour in keys():
+        if inside_rounded(px, py, x0, y0, x1, y1, 2):
+            return colour
     return BODY
 
 
@@ -52,8 +62,32 @@ def png(width, height, rows):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-rows = [[pixel(x, y) for x in range(SIZE)] for y in range(SIZE)]
-with open(sys.argv[1], "wb") as out:
-    out.write(png(SIZE, SIZE, rows))
-with open(sys.argv[2], "wb") as out:
+def svg():
+    def colour(c):
+        return f"#{c[0]:02x}{c[1]:02x}{c[2]:02x}"
+
+    def rect(x0, y0, x1, y1, r, c):
+        return (f'  <rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" rx="{r}" '
+                f'fill="{colour(c)}"/>')
+    shapes = [rect(6, 2, 58, 62, 7, BODY), rect(12, 8, 52, 22, 3, DISPLAY)]
+    shapes += [rect(*bar, 0, DIGIT) for bar in DIGIT_BARS]
+    shapes += [rect(x0, y0, x1, y1, 2, c) for x0, y0, x1, y1, c in keys()]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            f'<svg xmlns="http://www.w3.org/2000/svg" width="{GRID}" height="{GRID}" viewBox="0 0 {GRID} {GRID}">\n'
+            + "\n".join(shapes) + "\n</svg>\n")
+
+
+def image(size):
+    return [[pixel(x, y, size) for x in range(size)] for y in range(size)]
+
+
+argb_path, png32_path, png64_path, svg_path = sys.argv[1:5]
+rows = image(32)
+with open(argb_path, "wb") as out:
     out.write(b"".join(struct.pack("<I", a << 24 | r << 16 | g << 8 | b) for row in rows for r, g, b, a in row))
+with open(png32_path, "wb") as out:
+    out.write(png(32, 32, rows))
+with open(png64_path, "wb") as out:
+    out.write(png(64, 64, image(64)))
+with open(svg_path, "w") as out:
+    out.write(svg())

@@ -22,30 +22,10 @@
 
 #include "pirwen/errors.h"
 #include "pirwen/number_text.h"
+#include "pirwen/rules.h"
 #include "throw_site.h"
 
-// --- Pure rules --------------------------------------------------------------
-
-QString ApplicationTitle(const QString& executablePath) {
-    QString name = QFileInfo(executablePath).fileName();
-    if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0) name.truncate(dot);
-    if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
-    return name;
-}
-
-QString WithClosingPeriod(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');
-    return message;
-}
-
-QString StartupFailureText(const QString& className, const QString& module, quint64 address,
-                           const QString& message) {
-    QString text = QStringLiteral("Exception %1 in module %2 at %3.\n")
-                       .arg(className, module, QStringLiteral("%1").arg(address, 16, 16, QLatin1Char('0')).toUpper());
-    text += message;
-    if (!message.isEmpty() && !message.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
-    return text + QLatin1Char('\n');
-}
+// --- The locale ------------------------------------------------------------------
 
 char DecimalSeparatorOf(const QString& localeName) {
     const QByteArray point = QLocale(localeName).decimalPoint().toUtf8();
@@ -77,9 +57,10 @@ QString ExecutableName() {
 // code 1 and the start-up failure text instead.
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg && !g_started) {
-        const QByteArray text =
-            StartupFailureText(QStringLiteral("Exception"), ExecutableName(), 0, message.trimmed()).toLocal8Bit();
-        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
+        const std::string text =
+            pirwen::rules::StartupFailureText("Exception", ExecutableName().toStdString(), 0,
+                                              message.trimmed().toStdString());
+        std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);
         _exit(1);
     }
@@ -176,7 +157,7 @@ static int& WithStartupMessageHandler(int& argc) {
 // --- The application ----------------------------------------------------------
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(WithStartupMessageHandler(argc), argv) {
-    title_ = ApplicationTitle(applicationFilePath());
+    title_ = QString::fromStdString(pirwen::rules::ApplicationTitle(applicationFilePath().toStdString()));
     setWindowIcon(ProgramIcon());
     RefreshDecimalSeparator();
     InstallTerminationSignals();
@@ -222,7 +203,9 @@ int TApplication::ShowStartupFailure() {
         if (info.dli_fname != nullptr) module = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
     }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
-                    StartupFailureText(className, module, offset, message), QMessageBox::Ok);
+                    QString::fromStdString(pirwen::rules::StartupFailureText(
+                        className.toStdString(), module.toStdString(), offset, message.toStdString())),
+                    QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -252,7 +235,8 @@ void TApplication::ShowException(const QString& message) {
     const QPointer<QWidget> active = activeWindow();
     const QPointer<QWidget> focus = focusWidget();
     {
-        ErrorBox box(title_, WithClosingPeriod(message), active ? active.data() : mainWindow_.data());
+        ErrorBox box(title_, QString::fromStdString(pirwen::rules::WithClosingPeriod(message.toStdString())),
+                     active ? active.data() : mainWindow_.data());
         box.exec();
     }
     // Not every window manager gives the focus back after a modal box.

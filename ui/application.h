@@ -9,18 +9,6 @@
 #include <functional>
 #include <memory>
 
-// The application title: the executable's file name cut at its first ".",
-// every character after the first in lower case ("my.tool.exe" gives "my").
-QString ApplicationTitle(const QString& executablePath);
-
-// The message with a period appended when it is not empty and its last
-// character lies above "." (so nothing after ".", a space, ")" or "!").
-QString WithClosingPeriod(const QString& message);
-
-// The text of the box for an error that escapes start-up.
-QString StartupFailureText(const QString& className, const QString& module, quint64 address,
-                           const QString& message);
-
 // The decimal separator of the named locale, or '.' where that separator is
 // not exactly one byte.
 char DecimalSeparatorOf(const QString& localeName);

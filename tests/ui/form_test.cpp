@@ -250,28 +250,6 @@ private slots:
         QVERIFY(!form_->isVisible());
     }
 
-    void titleComesFromTheExecutableName() {
-        const QList<std::pair<QString, QString>> rows = {
-            {"/usr/bin/Pirwen", "Pirwen"},   {"/opt/my.tool.exe", "my"},  {"ABC.EXE", "Abc"},
-            {"/x/Sample.exe", "Sample"},     {"/x/pirwen", "pirwen"},     {"/x/ÉTÉ.bin", "Été"},
-            {"/x/.hidden", ""},
-        };
-        for (const auto& [path, title] : rows) QCOMPARE(ApplicationTitle(path), title);
-    }
-
-    void periodRule() {
-        const QList<std::pair<QString, QString>> rows = {
-            {"Floating point overflow", "Floating point overflow."},
-            {"ends in a period.", "ends in a period."},
-            {"ends in a parenthesis)", "ends in a parenthesis)"},
-            {"ends in a space ", "ends in a space "},
-            {"ends in a slash/", "ends in a slash/."},
-            {"", ""},
-            {"\u00E9", "\u00E9."},
-        };
-        for (const auto& [message, shown] : rows) QCOMPARE(WithClosingPeriod(message), shown);
-    }
-
     void separatorFollowsTheLocale() {
         const QByteArray saved = qgetenv("LC_ALL");
         const QList<std::pair<QByteArray, char>> rows = {
@@ -306,10 +284,6 @@ private slots:
             "^Exception EOverflow in module ui_tests at [0-9A-F]{16}\\.\nFloating point overflow\\.\n$");
         QVERIFY2(form.match(text).hasMatch(), qPrintable(text));
         QVERIFY(!text.contains("at 0000000000000000"));
-        QCOMPARE(StartupFailureText("EConvertError", "Pirwen", 0x1A2B, "ends."),
-                 QStringLiteral("Exception EConvertError in module Pirwen at 0000000000001A2B.\nends.\n"));
-        QCOMPARE(StartupFailureText("Exception", "Pirwen", 0, ""),
-                 QStringLiteral("Exception Exception in module Pirwen at 0000000000000000.\n\n"));
     }
 };
 

@@ -1,0 +1,30 @@
+// Rules shared by every front end. Texts are UTF-8; each front end converts
+// at its own boundary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pirwen::rules {
+
+// The application title: the executable's file name (what follows the last
+// "/", and on Windows also the last "\"), cut at its first ".", every
+// character after the first in lower case. "my.tool.exe" gives "my" and
+// "ABC.EXE" gives "Abc". Letters of the Latin, Greek and Cyrillic alphabets
+// are lowered; other characters, and bytes that are not UTF-8, stay as they are.
+std::string ApplicationTitle(std::string_view executablePath);
+
+// The message as the error box shows it: with a period appended when it is
+// not empty and its last character lies above "." (so nothing after ".", a
+// space, ")" or "!"). A character of several bytes always gets one.
+std::string WithClosingPeriod(std::string_view message);
+
+// The text of the "Application Error" box for an error that escapes start-up:
+// "Exception <class> in module <module> at <address>." and a line break, then
+// the message with a period unless it is empty or ends in one, and a line
+// break. The address is sixteen upper-case hexadecimal digits.
+std::string StartupFailureText(std::string_view className, std::string_view module, std::uint64_t address,
+                               std::string_view message);
+
+}  // namespace pirwen::rules
