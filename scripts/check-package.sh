@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the Debian package with Debian's hardening flags and checks it: the
+# desktop entry, the AppStream data, the file list, lintian, and an install
+# as root whose pirwen-keys must work; the package is removed again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages dpkg-dev desktop-file-utils appstream lintian file
+
+build=build-deb
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DPIRWEN_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+rm -f "$build"/pirwen_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/pirwen_*.deb)
+echo "Built $deb"
+
+fail() { echo "package check failed: $*" >&2; exit 1; }
+
+desktop-file-validate packaging/org.pirwen.Pirwen.desktop || fail "desktop-file-validate"
+appstreamcli validate --no-net packaging/org.pirwen.Pirwen.metainfo.xml || fail "appstreamcli validate"
+
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+for path in ./usr/bin/Pirwen ./usr/bin/pirwen ./usr/bin/pirwen-keys \
+    ./usr/share/applications/org.pirwen.Pirwen.desktop \
+    ./usr/share/metainfo/org.pirwen.Pirwen.metainfo.xml \
+    ./usr/share/icons/hicolor/32x32/apps/org.pirwen.Pirwen.png \
+    ./usr/share/icons/hicolor/64x64/apps/org.pirwen.Pirwen.png \
+    ./usr/share/icons/hicolor/scalable/apps/org.pirwen.Pirwen.svg \
+    ./usr/share/man/man1/pirwen-keys.1.gz ./usr/share/man/man1/Pirwen.1.gz ./usr/share/man/man1/pirwen.1.gz \
+    ./usr/share/doc/pirwen/copyright ./usr/share/doc/pirwen/changelog.Debian.gz; do
+  grep -qxF "$path" <<<"$contents" || fail "$path is not in the package"
+done
+dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "no Qt dependency from dpkg-shlibdeps"
+
+# Errors fail; the remaining warnings are listed, with why, in the README.
+lintian --fail-on error "$deb" || fail "lintian reports errors"
+
+apt-get install -y -qq "./$deb" >/dev/null 2>&1 || fail "apt-get install"
+trap 'apt-get remove -y -qq pirwen >/dev/null 2>&1 || true' EXIT
+result=$(/usr/bin/pirwen-keys 2 x2)
+[ "$result" = 4 ] || fail "the installed pirwen-keys 2 x2 printed '$result'"
+echo "package: installed, 'pirwen-keys 2 x2' printed 4, removed"
