@@ -355,6 +355,20 @@ def decimal_digits(v):
     return kept.rstrip("0"), E
 
 
+def tenth_step_decides(v):
+    """True when the writing of v divides S by ten and the rounding of that
+    quotient decides its 15 digits: truncating it would change them."""
+    e = floor_log2(v.mag)
+    E = (e * 19728 >> 16) + 1
+    S = round_half_even(scale(Value(False, v.mag), 18 - E).mag)
+    if S < 10 ** 18:
+        return False
+    rounded = round_half_even(round_extended(Fraction(S, 10)))
+    truncated = S // 10
+    return rounded != truncated and (str(rounded)[:15] != str(truncated)[:15] or
+                                     (str(rounded)[15] >= "5") != (str(truncated)[15] >= "5"))
+
+
 def layout(negative, digits, E, separator):
     sep = chr(separator)
     n = len(digits)
@@ -619,7 +633,8 @@ def format_cases():
             v = Value(False, round_extended(p))
             e = floor_log2(v.mag)
             values.append(Value(r.random() < 0.5, v.mag - ulps * Fraction(2) ** (e - 63)))
-        values.append(store_double(Value(False, p)))
+        if k <= 308:
+            values.append(store_double(Value(False, p)))
     # 15-digit halfway cases, and carries past the first digit.
     for _ in range(300):
         kept = r.randint(10 ** 14, 10 ** 15 - 1)
@@ -627,6 +642,16 @@ def format_cases():
         exact = (Fraction(kept * 10 + 5) * Fraction(10) ** (exponent - 1))
         values.append(ext(False, exact))
         values.append(store_double(Value(False, exact)))
+    # Values whose S / 10 step must round, not truncate, to give the right
+    # 15 digits: S = 10 X + r with r >= 5 and X ending in 499.
+    found = [from_double_bits(0x4E7B592DB349D6AA)]  # 1.179696246405185e70
+    while len(found) < 160:
+        X = r.randint(10 ** 14, 10 ** 15 - 1) * 1000 + 499
+        exact = Fraction(10 * X + r.randint(5, 9)) * Fraction(10) ** r.randint(-320, 300)
+        for v in (ext(False, exact), store_double(ext(False, exact)) if exact < DOUBLE_LIMIT else None):
+            if v is not None and tenth_step_decides(v):
+                found.append(Value(r.random() < 0.5, v.mag))
+    values += found
     for nines in range(1, 19):
         for exponent in (-5, 0, 15, 16, 300):
             values.append(ext(False, (Fraction(10) ** nines - Fraction(1, 2)) * Fraction(10) ** (exponent - nines)))
