@@ -1,6 +1,6 @@
 // Reading and writing numbers by kind of display text, each kind against the
 // C library on the same items. Every item's value and text are written down
-// independently (tools/parse_reference.py for the values) and checked once,
+// independently (tools/reference.py for the values) and checked once,
 // outside the timed loops, before anything is measured.
 //
 // Unless told otherwise, the repetitions run randomly interleaved, nine of

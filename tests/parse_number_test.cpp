@@ -46,7 +46,7 @@ TEST(ParseNumber, AcceptedTextsGiveTheirExactValue) {
         {"0.1", 0xCCCCCCCCCCCCCCCDp-67L},
         {"12345.678", 0xC0E6B645A1CAC083p-50L},
         {"1e000000000000000000000003", 1000.0L},  // leading exponent zeros are free
-        {"1e499", pirwen::ScaleByPowerOfTen(1.0L, 499)},
+        {"1e499", 0xC7C265EA160544ACp+1594L},  // from tools/reference.py
         {"1e-4999", 0.0L},
         {"1,5", 1.5L, ','},
         {"-2,5E1", -25.0L, ','},
@@ -107,47 +107,12 @@ TEST(ParseNumber, OverflowOfTheDigitsThemselvesIsAnError) {
     EXPECT_THROW(ParseNumber(digits + "e-4999"), pirwen::EConvertError);
 }
 
-// The literal definition: every digit steps M := M * 10 + d in extended
-// arithmetic, then one scaling. The fast path must give the same bits.
-Extended ReferenceValue(const std::string& integerDigits, const std::string& fractionDigits,
-                        int exponent) {
-    Extended m = 0;
-    for (char c : integerDigits + fractionDigits) {
-        m = m * 10;
-        m = m + (c - '0');
-    }
-    return pirwen::ScaleByPowerOfTen(m, exponent - static_cast<int>(fractionDigits.size()));
-}
-
-TEST(ParseNumber, MatchesTheDigitByDigitDefinition) {
-    std::uint64_t state = 0x9E3779B97F4A7C15u;  // fixed seed
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
-    for (int i = 0; i < 20000; ++i) {
-        const int intLength = static_cast<int>(next() % 24);
-        const int fracLength = static_cast<int>(next() % 30);
-        std::string integerDigits, fractionDigits;
-        for (int k = 0; k < intLength; ++k) integerDigits += static_cast<char>('0' + next() % 10);
-        for (int k = 0; k < fracLength; ++k) fractionDigits += static_cast<char>('0' + next() % 10);
-        if (next() % 4 == 0) integerDigits += std::string(next() % 30, '0');  // trailing zeros
-        const int exponent = static_cast<int>(next() % 1200) - 600;
-        const std::string text =
-            integerDigits + "." + fractionDigits + "E" + std::to_string(exponent);
-        ASSERT_TRUE(SameBits(ParseNumber(text), ReferenceValue(integerDigits, fractionDigits, exponent)))
-            << text;
-    }
-}
-
 // One followed by 30 zeros is a 31-digit mantissa rounded step by step, and
-// not the same as 1E30, which is one scaling by an exact table product.
+// not the same as 1E30, which is one scaling by an exact table product. Long
+// mantissas of every kind are in tests/vectors/parse.txt.
 TEST(ParseNumber, TrailingZerosStayInTheMantissa) {
-    const std::string zeros30 = "1" + std::string(30, '0');
-    EXPECT_TRUE(SameBits(ParseNumber(zeros30), ReferenceValue(zeros30, "", 0)));
-    EXPECT_TRUE(SameBits(ParseNumber("1E30"), pirwen::LowPowerOfTen(30)));
+    EXPECT_TRUE(SameBits(ParseNumber("1" + std::string(30, '0')), 0xC9F2C9CD04674EDEp+36L));
+    EXPECT_TRUE(SameBits(ParseNumber("1E30"), 0xC9F2C9CD04674EDFp+36L));
 }
 
 TEST(ParseNumber, LeavesTheCallersControlWordAndFlags) {

@@ -87,13 +87,10 @@ TEST(ScaleByPowerOfTen, AppliesTheTablesInOrderAndSaturates) {
     EXPECT_EQ(ScaleByPowerOfTen(3.0L, 0), 3.0L);
     EXPECT_EQ(ScaleByPowerOfTen(7.0L, 27), 7e27L);  // exact up to 10^27
     EXPECT_EQ(ScaleByPowerOfTen(7e27L, -27), 7.0L);
-    // 10^555 = low[11] * middle[1] * high[1], each product rounded
-    const Extended stepwise = (1.0L * pirwen::LowPowerOfTen(11)) * pirwen::MiddlePowerOfTen(1) *
-                              pirwen::HighPowerOfTen(1);
-    EXPECT_EQ(ScaleByPowerOfTen(1.0L, 555), stepwise);
-    EXPECT_EQ(ScaleByPowerOfTen(1.0L, -555),
-              1.0L / pirwen::LowPowerOfTen(11) / pirwen::MiddlePowerOfTen(1) /
-                  pirwen::HighPowerOfTen(1));
+    // 10^555 = low[11] * middle[1] * high[1], each product rounded; the
+    // expected bits come from tools/reference.py.
+    EXPECT_EQ(ScaleByPowerOfTen(1.0L, 555), 0xCBABA0B4843D9853p+1780L);
+    EXPECT_EQ(ScaleByPowerOfTen(1.0L, -555), 0xA0E32B3499E1E03Fp-1907L);
     EXPECT_TRUE(pirwen::IsInfinite(ScaleByPowerOfTen(0.0L, 5120)));
     EXPECT_EQ(ScaleByPowerOfTen(1e4000L, -5120), 0.0L);
     EXPECT_TRUE(pirwen::IsInfinite(ScaleByPowerOfTen(1.0L, 5119)));  // beyond the range
