@@ -1,6 +1,7 @@
 // Drives the real main window and application object under Qt's offscreen
 // platform: what a user would see in the display, the focus and the boxes.
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -221,6 +222,124 @@ private slots:
         QCOMPARE(text, QStringLiteral("'<b>1</b>&amp;' is not a valid floating point value."));
         QCOMPARE(Display()->text(), QStringLiteral("<b>1</b>&amp;"));
         QCOMPARE(form_->Core().PendingOperator(), '+');
+    }
+
+    // The box must render the text as it was typed: its label's pixels equal
+    // those of a plain-text label with the same text, and differ from those
+    // of a label that renders the same text as markup.
+    void typedMarkupIsRenderedAsTyped() {
+        QImage shown, plain, rich;
+        WhenBoxShows([&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label != nullptr);
+            shown = label->grab().toImage();
+            auto render = [&](Qt::TextFormat format) {
+                QLabel reference(label->parentWidget());
+                reference.setFont(label->font());
+                reference.setAlignment(label->alignment());
+                reference.setWordWrap(label->wordWrap());
+                reference.setIndent(label->indent());
+                reference.setMargin(label->margin());
+                reference.setContentsMargins(label->contentsMargins());
+                reference.setTextInteractionFlags(label->textInteractionFlags());
+                reference.setTextFormat(format);
+                reference.setText(label->text());
+                reference.setGeometry(label->geometry());
+                return reference.grab().toImage();
+            };
+            plain = render(Qt::PlainText);
+            rich = render(Qt::RichText);
+        });
+        Display()->setText(QStringLiteral("<b>1</b>&amp;<i>x</i>"));
+        Click({"Button16"});
+        QVERIFY(!shown.isNull());
+        QVERIFY2(rich != plain, "the references do not tell markup from plain text");
+        QVERIFY2(shown == plain, "the box does not render the typed text as it was typed");
+    }
+
+    // Application-modal: another top-level window of the program is blocked
+    // as well while the box is up.
+    void errorBoxBlocksEveryWindowOfTheProgram() {
+        QWidget other;
+        auto* button = new QPushButton(QStringLiteral("other"), &other);
+        button->setGeometry(10, 10, 80, 30);
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+        other.resize(120, 60);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        auto clickOther = [&] {
+            QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+        };
+        int clicksWhileUp = -1;
+        WhenBoxShows([&](QMessageBox*) {
+            clickOther();
+            clicksWhileUp = clicks;
+        });
+        Click({"Button12"});  // "=" on the empty display
+        QCOMPARE(clicksWhileUp, 0);
+        clickOther();
+        QCOMPARE(clicks, 1);  // the same click reaches it once the box is gone
+    }
+
+    // The window starts as it is stored, minimized, once it is shown the way
+    // the application shows it.
+    void startsMinimizedWhenShown() {
+        TForm1 form;
+        form.show();
+        QVERIFY(form.windowHandle() != nullptr);
+        QTRY_VERIFY(form.windowHandle()->windowStates() & Qt::WindowMinimized);
+        QVERIFY(form.isMinimized());
+    }
+
+    // LC_ALL, then LC_NUMERIC, then LANG: the first that is set names the
+    // locale whose separator is used.
+    void separatorPrecedenceIsLcAllThenLcNumericThenLang() {
+        struct Row {
+            const char* lcAll;
+            const char* lcNumeric;
+            const char* lang;
+            char separator;
+        };
+        const Row rows[] = {
+            {"de_DE.UTF-8", "en_US.UTF-8", "en_US.UTF-8", ','},
+            {"en_US.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", '.'},
+            {nullptr, "de_DE.UTF-8", "en_US.UTF-8", ','},
+            {nullptr, "en_US.UTF-8", "de_DE.UTF-8", '.'},
+            {"", "de_DE.UTF-8", "en_US.UTF-8", ','},  // set but empty counts as not set
+            {nullptr, nullptr, "de_DE.UTF-8", ','},
+            {nullptr, nullptr, "en_US.UTF-8", '.'},
+            {nullptr, nullptr, nullptr, '.'},
+        };
+        const char* names[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+        QByteArray saved[3];
+        bool wasSet[3];
+        for (int i = 0; i < 3; ++i) {
+            wasSet[i] = qEnvironmentVariableIsSet(names[i]);
+            saved[i] = qgetenv(names[i]);
+        }
+        for (const Row& row : rows) {
+            const char* values[] = {row.lcAll, row.lcNumeric, row.lang};
+            for (int i = 0; i < 3; ++i) {
+                if (values[i] == nullptr) {
+                    qunsetenv(names[i]);
+                } else {
+                    qputenv(names[i], values[i]);
+                }
+            }
+            TApplication::RefreshDecimalSeparator();
+            QCOMPARE(pirwen::DecimalSeparator(), row.separator);
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (wasSet[i]) {
+                qputenv(names[i], saved[i]);
+            } else {
+                qunsetenv(names[i]);
+            }
+        }
+        TApplication::RefreshDecimalSeparator();
     }
 
     void aPastedMegabyteIsElidedButCopyableWhole() {
