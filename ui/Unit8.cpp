@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "announce.h"
 #include "application.h"
 
 using pirwen::TCalcKey;
@@ -54,6 +55,7 @@ void TForm1::PressCalcKey(TCalcKey key) {
     const QByteArray display = ui_.Edit1->text().toUtf8();
     const std::string shown = core_.PressKey(key, std::string_view(display.constData(), display.size()));
     ui_.Edit1->setText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
+    AnnounceToAssistiveTechnology(focusWidget(), ui_.Edit1->text());
 }
 
 void TForm1::Button1Click() { PressCalcKey(TCalcKey::ckDigit1); }
@@ -104,6 +106,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         ApplyColours();
+    // Qt shows the focus ring only after the focus moved by keyboard; the
+    // first activation shows it at once, so that a keyboard user sees
+    // which key Enter presses.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !focusRingShown_) {
+        focusRingShown_ = true;
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focused = focusWidget()) focused->update();
+    }
     QMainWindow::changeEvent(event);
 }
 

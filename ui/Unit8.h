@@ -55,4 +55,5 @@ private:
 
     Ui::TForm1 ui_;
     pirwen::TCalcCore core_;
+    bool focusRingShown_ = false;
 };

@@ -4,12 +4,15 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QtGui/qguiapplication_platform.h>
 #include <QLocale>
 #include <QMessageBox>
 #include <QResource>
 #include <QSocketNotifier>
 
 #include <cxxabi.h>
+#include <xcb/xcb.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -78,6 +81,8 @@ constexpr qsizetype kShownMessageLength = 240;
 // so that a pasted string of digits wraps instead of widening the box.
 constexpr qsizetype kLongestUnbrokenRun = 60;
 
+constexpr QChar kZeroWidthSpace(0x200B);
+
 QString ShownText(const QString& text) {
     QString shown = text;
     if (shown.size() > kShownMessageLength) {
@@ -93,7 +98,7 @@ QString ShownText(const QString& text) {
     for (const QChar c : shown) {
         run = c.isSpace() ? 0 : run + 1;
         if (run > kLongestUnbrokenRun && !c.isLowSurrogate()) {
-            wrapped += QChar(0x200B);  // zero-width space
+            wrapped += kZeroWidthSpace;
             run = 1;
         }
         wrapped += c;
@@ -101,8 +106,34 @@ QString ShownText(const QString& text) {
     return wrapped;
 }
 
+// Keeps a box off the taskbar, so that the main window's entry stays the
+// program's only one. Qt 6.4 sets no skip-taskbar state for a dialog; the
+// state is written on the native window before it is mapped, and Qt keeps
+// it when it adds its own states at mapping. Other platforms need nothing.
+void KeepOffTaskbar(QWidget* box) {
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr) return;
+    xcb_connection_t* connection = x11->connection();
+    if (connection == nullptr) return;
+    auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE) return;
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(box->winId()), state,
+                        XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+    xcb_flush(connection);
+}
+
 // The modal error box: stop icon, one OK button, plain text. Ctrl+C copies
-// the whole message, also where the box shows only its start and end.
+// the whole message, also where the box shows only its start and end. The
+// zero-width spaces that let long runs wrap stay on screen: what assistive
+// technology reads and what is copied from the box hold the message exactly.
 class ErrorBox : public QMessageBox {
 public:
     ErrorBox(const QString& title, const QString& message, QWidget* parent)
@@ -111,6 +142,16 @@ public:
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         setWindowModality(Qt::ApplicationModal);
+        setAccessibleDescription(message);
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) label->setAccessibleName(message);
+        // A selection copied from the label, by its menu or as the X11
+        // primary selection, loses the zero-width spaces.
+        connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [](QClipboard::Mode mode) {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            QString text = clipboard->text(mode);
+            if (text.contains(kZeroWidthSpace)) clipboard->setText(text.remove(kZeroWidthSpace), mode);
+        });
+        if (parent != nullptr) KeepOffTaskbar(this);
     }
 
 protected:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a private X display under a window manager with a
-# taskbar: minimized start, taskbar text, keys, the error box, closing.
+# taskbar: minimized start, taskbar text, the focus ring, keys, the spoken
+# result, the error box and its taskbar entries, closing.
 # Usage: window_e2e.sh PATH_TO_PIRWEN
 set -Eeuo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,9 +15,33 @@ fail() {
   exit 1
 }
 trap 'fail "line $LINENO: $BASH_COMMAND"' ERR
-trap 'stop_private_display; rm -rf "$work"' EXIT
+trap 'stop_accessibility_bus; stop_private_display; rm -rf "$work"' EXIT
 start_private_display
 WM_LOG=$work/wm.log start_window_manager
+
+# A private D-Bus session with the accessibility bus, switched on as a screen
+# reader switches it on, and a listener for what the focused object announces.
+start_accessibility_bus() {
+  local address
+  address=$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$work/dbus.pid")
+  export DBUS_SESSION_BUS_ADDRESS=$address
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
+  ATSPI_PID=$!
+  wait_until 20 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress ||
+    fail "no accessibility bus"
+  dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+}
+stop_accessibility_bus() {
+  local p
+  for p in "${listener:-}" "${ATSPI_PID:-}" "$(cat "$work/dbus.pid" 2>/dev/null)"; do
+    [ -z "$p" ] || kill "$p" 2>/dev/null || true
+  done
+}
+start_accessibility_bus
+/usr/bin/python3 "$root/tests/e2e/atspi_listen.py" 15 60 >"$work/spoken.log" 2>&1 &
+listener=$!
+wait_until 20 grep -q READY "$work/spoken.log" || fail "the accessibility listener did not start: $(cat "$work/spoken.log")"
 
 # A copy, not a link: the title follows the real file's name.
 cp "$1" "$work/my.tool"
@@ -45,6 +70,20 @@ xdotool windowactivate "$window"
 wait_until 20 sh -c "xprop -id $window WM_STATE | grep -q 'state: Normal'" || fail "not shown on activation"
 wait_until 20 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "not active"
 
+# The focus ring shows on "1" from the first activation: the window looks
+# exactly as it does once the focus has come back to "1" by keyboard, and
+# not as it does with the focus on "2".
+screenshot() { import -window "$window" rgba:- 2>/dev/null | md5sum | cut -d' ' -f1; }
+looks_like() { [ "$(screenshot)" = "$1" ]; }
+looks_unlike() { [ "$(screenshot)" != "$1" ]; }
+shot=$(screenshot)
+until looks_like "$shot"; do shot=$(screenshot); done  # painted and settled
+at_activation=$shot
+xdotool key Tab
+wait_until 10 looks_unlike "$at_activation" || fail "Tab changed nothing on screen"
+xdotool key shift+Tab
+wait_until 10 looks_like "$at_activation" || fail "no focus ring on 1 at activation"
+
 client_height=305  # the area below the menu bar, fixed by the window
 # click LEFT TOP WIDTH HEIGHT: clicks the middle of a control given in client coordinates.
 click() {
@@ -67,6 +106,10 @@ key_1; key_2; key_add; key_3; key_equals
 click 14 36 193 32          # into the display
 xdotool key ctrl+a ctrl+c
 wait_until 10 clipboard_is 15 || fail "display shows '$(xclip -o -selection clipboard 2>/dev/null)', not 15"
+# "=" had the focus when it showed 15; a screen reader was told.
+status=0
+wait "$listener" || status=$?
+[ "$status" -eq 0 ] || fail "no spoken result on the focused key: $(cat "$work/spoken.log")"
 
 key_5; key_divide; key_0; key_equals
 # The box: a visible window of the program, other than the main one, titled "my".
@@ -80,6 +123,17 @@ error_box() {
 wait_until 20 error_box || fail "no error box titled 'my'"
 box=$(error_box)
 wait_until 20 sh -c "[ \"\$(xdotool getactivewindow)\" = $box ]" || fail "error box not active"
+# The program's taskbar entries while the box is up: its windows in the
+# window manager's client list without the skip-taskbar state.
+taskbar_entries() {
+  local w count=0
+  for w in $(xprop -root _NET_CLIENT_LIST | sed 's/.*# //; s/,/ /g'); do
+    xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" || continue
+    xprop -id "$w" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_SKIP_TASKBAR || count=$((count + 1))
+  done
+  echo "$count"
+}
+[ "$(taskbar_entries)" = 1 ] || fail "$(taskbar_entries) taskbar entries while the box is up"
 xdotool key ctrl+c           # the box copies its whole message
 wait_until 10 clipboard_is "Floating point division by zero." || fail "box text: $(xclip -o -selection clipboard)"
 xdotool key Return

@@ -1,5 +1,6 @@
 // Drives the real main window and application object under Qt's offscreen
 // platform: what a user would see in the display, the focus and the boxes.
+#include <QAccessible>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,6 +341,32 @@ private slots:
             }
         }
         TApplication::RefreshDecimalSeparator();
+    }
+
+    // Zero-width spaces let a long run wrap on screen, and nowhere else: not
+    // in what assistive technology reads, nor in a selection copied from the
+    // box's label.
+    void messageStaysExactOutsideTheScreen() {
+        const QString typed = QString(100, QLatin1Char('7')) + QLatin1Char('x');
+        const QString expected = "'" + typed + "' is not a valid floating point value.";
+        QString shown, boxName, boxDescription, labelName, copied;
+        WhenBoxShows([&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            shown = label->text();
+            boxName = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name);
+            boxDescription = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description);
+            labelName = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            label->setSelection(0, static_cast<int>(label->text().size()));
+            QGuiApplication::clipboard()->setText(label->selectedText());  // as the label's Copy does
+            copied = QGuiApplication::clipboard()->text();
+        });
+        Display()->setText(typed);
+        Click({"Button12"});
+        QVERIFY(shown.contains(QChar(0x200B)));  // on screen, the run may wrap
+        QCOMPARE(boxName, TApplication::Instance()->Title());
+        QCOMPARE(boxDescription, expected);
+        QCOMPARE(labelName, expected);
+        QCOMPARE(copied, expected);
     }
 
     void aPastedMegabyteIsElidedButCopyableWhole() {

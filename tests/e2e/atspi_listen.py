@@ -1,0 +1,41 @@
+#!/usr/bin/python3
+"""Listens on the accessibility bus, as a screen reader does, for the text
+that the focused object announces, and exits 0 once an event carries WANTED
+in its string data, 1 after TIMEOUT seconds without one.
+
+Usage: atspi_listen.py WANTED TIMEOUT
+Prints READY once listening, and one line per event seen.
+"""
+import sys
+
+import pyatspi
+from gi.repository import GLib
+
+wanted, timeout = sys.argv[1], int(sys.argv[2])
+found = False
+
+
+def on_event(event):
+    global found
+    try:
+        name = event.source.name
+        focused = event.source.getState().contains(pyatspi.STATE_FOCUSED)
+    except Exception:  # the object may be gone
+        name, focused = "?", False
+    data = event.any_data
+    print(f"{event.type} on {name!r} focused={focused} data={data!r}", flush=True)
+    if focused and isinstance(data, str) and wanted in data:
+        found = True
+        pyatspi.Registry.stop()
+
+
+def give_up():
+    pyatspi.Registry.stop()
+    return False
+
+
+pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-description")
+GLib.timeout_add_seconds(timeout, give_up)
+print("READY", flush=True)
+pyatspi.Registry.start()
+sys.exit(0 if found else 1)

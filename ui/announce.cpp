@@ -1,0 +1,30 @@
+#include "announce.h"
+
+#include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QVariantMap>
+#include <QWidget>
+
+// The screen reader follows the focused key, and the display never has the
+// focus, so Qt's own text-changed events on the display are not spoken. Qt
+// 6.4 has no announcement event and no live regions; a value change on a
+// push button is dropped, and its name- and description-change events carry
+// an object reference, where Orca speaks only a string. What Orca does speak
+// is an AT-SPI accessible-description change whose data is the text, on the
+// focused object. It is sent here over the accessibility bus connection that
+// Qt's AT-SPI bridge holds, on the path under which the bridge exports the
+// focused key.
+void AnnounceToAssistiveTechnology(QWidget* focused, const QString& text) {
+    if (focused == nullptr || !QAccessible::isActive()) return;
+    QAccessibleInterface* object = QAccessible::queryAccessibleInterface(focused);
+    const QDBusConnection bus(QStringLiteral("a11y"));  // the bridge's connection
+    if (object == nullptr || !bus.isConnected()) return;
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(object));
+    QDBusMessage event = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
+                                                    QStringLiteral("PropertyChange"));
+    event << QStringLiteral("accessible-description") << 0 << 0 << QVariant::fromValue(QDBusVariant(text))
+          << QVariantMap();
+    bus.send(event);
+}
