@@ -2,12 +2,14 @@
 """Draws Pirwen's icon, a small calculator of six colours, from one set of
 shapes laid out on a 64-unit grid.
 
-Writes it four times: as raw 32-bit ARGB pixels, 32 x 32 (native byte order,
+Writes it five times: as raw 32-bit ARGB pixels, 32 x 32 (native byte order,
 as QImage::Format_ARGB32 holds them), which the program shows without
-decoding an image file; as 32 x 32 and 64 x 64 PNGs; and as an SVG.
+decoding an image file; as 32 x 32 and 64 x 64 PNGs; as an SVG; and as a
+32 x 32 Windows icon for the Windows program's resource MAINICON.
 
 Usage: tools/make_icon.py ui/resources/pirwen.argb ui/resources/pirwen.png \
-           packaging/icons/64x64/org.pirwen.Pirwen.png packaging/icons/org.pirwen.Pirwen.svg
+           packaging/icons/64x64/org.pirwen.Pirwen.png packaging/icons/org.pirwen.Pirwen.svg \
+           win/pirwen.ico
 """
 import struct
 import sys
@@ -77,11 +79,23 @@ def svg():
             + "\n".join(shapes) + "\n</svg>\n")
 
 
+def ico(rows):
+    """A Windows icon of one 32-bit image: a bottom-up BGRA bitmap and its
+    AND mask (all zero: the alpha channel decides)."""
+    size = len(rows)
+    pixels = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for r, g, b, a in row)
+    mask = bytes(((size + 31) // 32) * 4 * size)
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    image = header + pixels + mask
+    return (struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22)
+            + image)
+
+
 def image(size):
     return [[pixel(x, y, size) for x in range(size)] for y in range(size)]
 
 
-argb_path, png32_path, png64_path, svg_path = sys.argv[1:5]
+argb_path, png32_path, png64_path, svg_path, ico_path = sys.argv[1:6]
 rows = image(32)
 with open(argb_path, "wb") as out:
     out.write(b"".join(struct.pack("<I", a << 24 | r << 16 | g << 8 | b) for row in rows for r, g, b, a in row))
@@ -91,3 +105,5 @@ with open(png64_path, "wb") as out:
     out.write(png(64, 64, image(64)))
 with open(svg_path, "w") as out:
     out.write(svg())
+with open(ico_path, "wb") as out:
+    out.write(ico(rows))

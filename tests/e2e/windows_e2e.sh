@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The real Pirwen.exe under Wine, on a private X display under icewm: the
+# minimized start as one taskbar entry, the window at its place, keys from the
+# keyboard, the error box, the maximized start, the separator of the locale,
+# and every way of ending, the log-off included.
+# Usage: WINEPREFIX=... windows_e2e.sh PATH_TO_Pirwen.exe   (see scripts/wine-prefix.sh)
+set -Eeuo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/x11-session.sh"
+WINE=/usr/lib/wine/wine64
+[ -n "${WINEPREFIX:-}" ] || { echo "FAIL: WINEPREFIX is not set" >&2; exit 1; }
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d)
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/wm.log" ] && sed 's/^/window manager: /' "$work/wm.log" >&2
+  [ -s "$work/stderr" ] && grep -v fixme "$work/stderr" | sed 's/^/program: /' >&2
+  exit 1
+}
+trap 'fail "line $LINENO: $BASH_COMMAND"' ERR
+trap 'pkill -f "my.tool.exe" 2>/dev/null || true; stop_private_display; rm -rf "$work"' EXIT
+start_private_display
+WM_LOG=$work/wm.log start_window_manager
+
+# A copy, not a link: the title follows the real file's name.
+cp "$1" "$work/my.tool.exe"
+cd "$work"
+
+# launch [ENV=VALUE...]: starts the copy and waits for its taskbar entry.
+launch() {
+  env "$@" "$WINE" my.tool.exe 2>>"$work/stderr" &
+  pid=$!
+  wait_until 30 entry || fail "no taskbar entry"
+  app=$(entry)
+}
+# expect_exit CODE WHEN: waits for the program to end with CODE.
+expect_exit() {
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq "$1" ] || fail "exit code $status $2"
+}
+# The managed windows, and those of them that make a taskbar entry.
+clients() { xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr ',' ' '; }
+name_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'; }
+entries() {
+  local w
+  for w in $(clients); do
+    xprop -id "$w" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_SKIP_TASKBAR || echo "$w"
+  done
+}
+entry() { local e; e=$(entries); [ -n "$e" ] && [ "$(wc -w <<<"$e")" -eq 1 ] && echo "$e"; }
+window_named() {
+  local w
+  for w in $(clients); do [ "$(name_of "$w")" = "$1" ] && { echo "$w"; return 0; }; done
+  return 1
+}
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(($1))" ]; }
+# show: activates the taskbar entry and waits until the main window has the keyboard.
+show() {
+  xdotool windowactivate "$app"
+  wait_until 20 window_named Pirwen || fail "no main window after activation"
+  main=$(window_named Pirwen)
+  wait_until 20 is_active "$main" || fail "the main window is not active"
+}
+# press N KEY: KEY N times; the keys are reached through the tab order:
+# 1 2 3 4 5 6 7 8 9 0 . = / * - + display clear 1/x x2 x½ % ±
+press() { xdotool key --delay 20 --repeat "$1" "$2"; }
+clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+# display_is TEXT: from the focused control at tab position FROM, into the
+# display (position 16) and its text copied.
+display_is() {
+  press $((16 - $2)) Tab
+  xdotool key ctrl+c
+  wait_until 10 clipboard_is "$1" || fail "display shows '$(xclip -o -selection clipboard 2>/dev/null)', not $1"
+}
+
+# --- Start: one iconic entry titled "my"; activation shows "Pirwen" at its place.
+launch WINEDEBUG=trace+msgbox
+[ "$(name_of "$app")" = my ] || fail "taskbar entry titled '$(name_of "$app")'"
+[ "$(window_state "$app")" = Iconic ] || fail "not started minimized: $(window_state "$app")"
+show
+eval "$(xdotool getwindowgeometry --shell "$main")"
+# The window's outer corner is at (337, 164); its client area lies inside the
+# frame and caption, which the window manager draws.
+[ "$X" -ge 337 ] && [ "$X" -le 347 ] && [ "$Y" -ge 164 ] && [ "$Y" -le 200 ] || fail "main window at $X,$Y"
+[ "$(entries)" = "$app" ] || fail "taskbar entries after activation: $(entries)"
+
+# --- 1 2 + 3 = shows 15: the focus starts on "1", Enter presses the focused key.
+xdotool key Return          # 1
+press 1 Tab; xdotool key Return      # 2
+press 14 Tab; xdotool key Return     # +
+press 13 shift+Tab; xdotool key Return  # 3
+press 9 Tab; xdotool key Return      # =
+display_is 15 11
+
+# --- 5 / 0 = brings up the box; Return closes it.
+xdotool type 5              # typed into the display, all of whose text was selected
+press 4 shift+Tab; xdotool key Return   # /
+press 3 shift+Tab; xdotool key Return   # 0
+press 2 Tab; xdotool key Return         # =
+box_up() {
+  local w
+  for w in $(clients); do [ "$w" != "$app" ] && [ "$(name_of "$w")" = my ] && { echo "$w"; return 0; }; done
+  return 1
+}
+wait_until 20 box_up || fail "no error box titled 'my'"
+box=$(box_up)
+wait_until 20 is_active "$box" || fail "the error box is not active"
+grep -q "MSGBOX_OnInit L\"Floating point division by zero.\"" "$work/stderr" || fail "box text: $(grep MSGBOX "$work/stderr")"
+# The stop icon: red in the box's picture.
+red=$(import -window "$box" -depth 8 txt:- 2>/dev/null |
+  awk -F'[(),]' 'NR > 1 && $2 > 180 && $3 < 90 && $4 < 90 {n++} END {print n + 0}')
+[ "$red" -gt 40 ] || fail "no stop icon in the box ($red red pixels)"
+[ "$(entries)" = "$app" ] || fail "taskbar entries while the box is up: $(entries)"
+xdotool key Return
+box_gone() { ! box_up; }
+wait_until 20 box_gone || fail "the box was not closed by Return"
+wait_until 20 is_active "$main" || fail "the main window is not active again"
+display_is 0 11             # the focus is back on "=", the display unchanged
+
+# --- The menu command ends the program with 0.
+xdotool key F10 Return
+expect_exit 0 "after the menu command"
+
+# --- Alt+F4 ends it with 0.
+launch
+show
+xdotool key alt+F4
+expect_exit 0 "after Alt+F4"
+
+# --- A start with the request to show maximized shows the window maximized at once.
+"$WINE" start /wait /max my.tool.exe 2>>"$work/stderr" &
+pid=$!
+wait_until 30 window_named Pirwen || fail "no window at a maximized start"
+main=$(window_named Pirwen)
+wait_until 10 sh -c "xprop -id $main _NET_WM_STATE | grep -q MAXIMIZED_HORZ" ||
+  fail "not maximized: $(xprop -id "$main" _NET_WM_STATE)"
+wait_until 20 is_active "$main" || fail "the maximized window is not active"
+xdotool key alt+F4
+expect_exit 0 "after a maximized start"
+
+# --- The locale's separator: 1 / 4 = shows 0,25 under LC_ALL=de_DE.UTF-8.
+launch LC_ALL=de_DE.UTF-8
+show
+xdotool key Return          # 1
+press 12 Tab; xdotool key Return     # /
+press 9 shift+Tab; xdotool key Return   # 4
+press 8 Tab; xdotool key Return      # =
+display_is 0,25 11
+xdotool key alt+F4
+expect_exit 0 "after the locale's run"
+
+# --- Log-off: the program ends through its own end-of-session path. wineboot
+# ends any process that is still running with exit code 0 as well, so its
+# trace must not show that it had to.
+launch
+show
+WINEDEBUG=trace+wineboot "$WINE" wineboot --end-session >"$work/wineboot.log" 2>&1 || fail "wineboot --end-session failed"
+expect_exit 0 "after the end of the session"
+if grep -E "(terminating|killing) process" "$work/wineboot.log" >&2; then
+  fail "wineboot had to end the program"
+fi
+echo "windows end-to-end: 1 passed, 0 failed"

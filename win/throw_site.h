@@ -1,0 +1,4 @@
+// Where the last C++ exception was thrown, for the start-up failure box.
+#pragma once
+
+const void* LastThrowSite() noexcept;
