@@ -244,9 +244,9 @@ void TApplication::ReportCurrentException() noexcept {
     }
 }
 
-// Every top-level window of the thread is disabled while the box is up, so that no key, menu command or
-// close button reacts. Then the window that was active is active again,
-// with the focus on its control.
+// Every top-level window of the thread is disabled while the box is up, so
+// that no key, menu command or close button reacts. Then the window that was
+// active is active again, with the focus on its control.
 void TApplication::ShowException(const std::string& message) {
     if (const HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
     const std::wstring text = FromAnsi(pirwen::rules::WithClosingPeriod(message));
