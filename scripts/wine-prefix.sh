@@ -1,6 +1,7 @@
 # Helpers for the Windows tests under Wine; sourced by ./test.
 #
-# new_wine_prefix DIR: a fresh prefix, made without a display and without
+# new_wine_prefix DIR: a fresh prefix with a persistent server (end it with
+# stop_wine_session), made without a display and without
 # Mono or Gecko; the fonts of fonts-wine linked into it ("MS Sans Serif" is
 # then a real bitmap face), "Arial Narrow" replaced by Liberation Sans
 # Narrow, and the focus left to the window manager, so that an activated
@@ -11,6 +12,9 @@ new_wine_prefix() {
   rm -rf "$1"
   mkdir -p "$1"
   export WINEPREFIX=$(cd "$1" && pwd) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # One persistent Wine server for the prefix's whole use: each start is then
+  # fast, and no background process of Wine's holds a test's output open.
+  /usr/lib/wine/wineserver -p
   env -u DISPLAY "$WINE" wineboot -i >/dev/null 2>&1
   local font
   for font in /usr/share/wine/fonts/*; do ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"; done
@@ -18,10 +22,8 @@ new_wine_prefix() {
   "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial Narrow' /d 'Liberation Sans Narrow' /f >/dev/null 2>&1
 }
 
-# One persistent Wine session for all tests: each start is then fast, and no
-# background process of Wine's holds a test's output open.
+# The session's own processes, started before the tests.
 start_wine_session() {
-  /usr/lib/wine/wineserver -p
   "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
 }
 stop_wine_session() {

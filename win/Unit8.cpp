@@ -164,6 +164,33 @@ bool TForm1::IsKey(HWND window) const noexcept {
     return false;
 }
 
+// On a key: Enter presses it (in the display Enter presses nothing), and
+// the arrows move the focus along the tab order, Right and Down forward,
+// Left and Up back; the display, entered so, has its whole text selected.
+bool TForm1::PreTranslate(const MSG& message) {
+    if (message.message != WM_KEYDOWN || !IsKey(message.hwnd)) return false;
+    if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    switch (message.wParam) {
+        case VK_RETURN:
+            SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(message.hwnd), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(message.hwnd));
+            return true;
+        case VK_RIGHT:
+        case VK_DOWN:
+        case VK_LEFT:
+        case VK_UP: {
+            const BOOL back = message.wParam == VK_LEFT || message.wParam == VK_UP;
+            const HWND next = GetNextDlgTabItem(window_, message.hwnd, back);
+            if (next == nullptr) return true;
+            SetFocus(next);
+            if (next == controls_[kDisplayIndex]) SendMessageW(next, EM_SETSEL, 0, -1);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 // --- Handlers --------------------------------------------------------------------
 
 void TForm1::PressCalcKey(TCalcKey key) {

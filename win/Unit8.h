@@ -18,7 +18,7 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     HWND Handle() const noexcept override { return window_; }
-    bool IsKey(HWND window) const noexcept override;
+    bool PreTranslate(const MSG& message) override;
 
     void Button1Click();
     void Button2Click();
@@ -48,6 +48,7 @@ public:
     static constexpr int kDisplayIndex = 16;  // Edit1, between "+" and "clear" in tab order
 
 private:
+    bool IsKey(HWND window) const noexcept;
     // Reads the display, hands it to the core with key, writes the result.
     void PressCalcKey(pirwen::TCalcKey key);
     void CreateControls();

@@ -185,15 +185,9 @@ int TApplication::Run() {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         Guard([&] {
-            const HWND main = mainWindow_->Handle();
-            // Enter presses the focused key; in the display it presses nothing.
-            if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && mainWindow_->IsKey(message.hwnd)) {
-                SendMessageW(main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(message.hwnd), BN_CLICKED),
-                             reinterpret_cast<LPARAM>(message.hwnd));
-                return;
-            }
-            // Tab, Shift+Tab, the arrows and Space, as in a dialog.
-            if (IsDialogMessageW(main, &message)) return;
+            if (mainWindow_->PreTranslate(message)) return;
+            // Tab, Shift+Tab and Space, as in a dialog.
+            if (IsDialogMessageW(mainWindow_->Handle(), &message)) return;
             TranslateMessage(&message);
             DispatchMessageW(&message);
         });

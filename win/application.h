@@ -14,8 +14,9 @@ class TMainWindow {
 public:
     virtual ~TMainWindow() = default;
     virtual HWND Handle() const noexcept = 0;
-    // True when window belongs to the main window and Enter should press it.
-    virtual bool IsKey(HWND window) const noexcept = 0;
+    // Keys that the window handles itself before the dialog manager sees
+    // them; true when message was one of them.
+    virtual bool PreTranslate(const MSG& message) = 0;
 };
 
 class TApplication {

@@ -14,6 +14,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 work=$(mktemp -d)
 fail() {
   echo "FAIL: $*" >&2
+  [ -n "${PIRWEN_E2E_SHOT:-}" ] && import -window root "$PIRWEN_E2E_SHOT" 2>/dev/null
   [ -s "$work/wm.log" ] && sed 's/^/window manager: /' "$work/wm.log" >&2
   [ -s "$work/stderr" ] && grep -v fixme "$work/stderr" | sed 's/^/program: /' >&2
   exit 1
@@ -86,16 +87,20 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 [ "$X" -ge 337 ] && [ "$X" -le 347 ] && [ "$Y" -ge 164 ] && [ "$Y" -le 200 ] || fail "main window at $X,$Y"
 [ "$(entries)" = "$app" ] || fail "taskbar entries after activation: $(entries)"
 
-# --- 1 2 + 3 = shows 15: the focus starts on "1", Enter presses the focused key.
+# --- 1 2 + 3 = shows 15: the focus starts on "1"; Enter and Space press the
+# focused key, Right moves to the next one; a character typed on a key and
+# Escape press nothing (either would spoil the sum).
+xdotool key x
+xdotool key Escape
 xdotool key Return          # 1
-press 1 Tab; xdotool key Return      # 2
+xdotool key Right Return    # 2
 press 14 Tab; xdotool key Return     # +
-press 13 shift+Tab; xdotool key Return  # 3
+press 13 shift+Tab; xdotool key space   # 3
 press 9 Tab; xdotool key Return      # =
 display_is 15 11
 
 # --- 5 / 0 = brings up the box; Return closes it.
-xdotool type 5              # typed into the display, all of whose text was selected
+xdotool key 5               # typed into the display, all of whose text was selected
 press 4 shift+Tab; xdotool key Return   # /
 press 3 shift+Tab; xdotool key Return   # 0
 press 2 Tab; xdotool key Return         # =
@@ -122,6 +127,11 @@ display_is 0 11             # the focus is back on "=", the display unchanged
 # --- The menu command ends the program with 0.
 xdotool key F10 Return
 expect_exit 0 "after the menu command"
+
+# --- The taskbar entry's Close ends it with 0, also before the window was ever shown.
+launch
+wmctrl -i -c "$app"
+expect_exit 0 "after the taskbar entry's Close"
 
 # --- Alt+F4 ends it with 0.
 launch
