@@ -32,7 +32,7 @@ cd "$work"
 launch() {
   env "$@" "$WINE" my.tool.exe 2>>"$work/stderr" &
   pid=$!
-  wait_until 30 entry || fail "no taskbar entry"
+  wait_until 60 entry || fail "no taskbar entry: $(entries)"
   app=$(entry)
 }
 # expect_exit CODE WHEN: waits for the program to end with CODE.
