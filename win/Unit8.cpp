@@ -80,7 +80,7 @@ HFONT MakeFont(const wchar_t* face, int pixels, BYTE charset, bool bold) {
 TForm1::TForm1(TApplication& application) : application_(application) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = WindowProc;
+    windowClass.lpfnWndProc = OwnerWindowProc<TForm1>;
     windowClass.hInstance = application.Instance();
     windowClass.hIcon = application.Icon();
     windowClass.hIconSm = application.Icon();
@@ -288,24 +288,6 @@ void TForm1::Scroll(int bar, WORD request) {
 }
 
 // --- Messages ------------------------------------------------------------------------
-
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    auto* self = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        self->window_ = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    self->application_.Guard([&] { result = self->Handle(message, wParam, lParam); });
-    return result;
-}
 
 LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -142,7 +142,7 @@ void TApplication::CreateApplicationWindow() {
     icon_ = LoadIconW(instance_, L"MAINICON");
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = WindowProc;
+    windowClass.lpfnWndProc = OwnerWindowProc<TApplication>;
     windowClass.hInstance = instance_;
     windowClass.hIcon = icon_;
     windowClass.hIconSm = icon_;
@@ -294,24 +294,6 @@ void TApplication::EndSession() {
 }
 
 // --- The application window's messages ------------------------------------------
-
-LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<TApplication*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    auto* self = reinterpret_cast<TApplication*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        self->window_ = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    self->Guard([&] { result = self->Handle(message, wParam, lParam); });
-    return result;
-}
 
 LRESULT TApplication::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND main = mainWindow_ ? mainWindow_->Handle() : nullptr;

@@ -67,8 +67,10 @@ private:
     void ShowMainWindowAtStart();
     void Restored();
     void ReportCurrentException() noexcept;
+    TApplication& Application() noexcept { return *this; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    template <class Owner>
+    friend LRESULT CALLBACK OwnerWindowProc(HWND, UINT, WPARAM, LPARAM);
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
@@ -81,6 +83,28 @@ private:
     bool running_ = false;
     std::exception_ptr startupError_;  // an error caught in a window procedure before the loop runs
 };
+
+// The window procedure of a window that an object of class Owner runs: the
+// object comes with the creation parameters, is kept in the window's user
+// data, and handles every message through the application's Guard.
+template <class Owner>
+LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* owner = static_cast<Owner*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+        owner->window_ = window;
+    }
+    auto* owner = reinterpret_cast<Owner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (owner == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        owner->window_ = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    owner->Application().Guard([&] { result = owner->Handle(message, wParam, lParam); });
+    return result;
+}
 
 // Texts between the Windows API (UTF-16) and the calculator (8-bit, in the
 // system's ANSI code page, as the display's text is).
