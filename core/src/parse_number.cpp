@@ -18,8 +18,8 @@ struct DecimalText {
     std::string_view integerDigits;
     std::string_view fractionDigits;
     std::int64_t exponent = 0;  // -4999 .. 4999
-    std::uint64_t exactMantissa = 0;  // all digits, while there are at most 19 significant ones
-    bool isLong = false;              // more than 19 significant digits
+    std::uint64_t exactMantissa = 0;  // the digits up to the 19th significant one
+    std::size_t exactDigits = 0;      // how many digits, leading zeros included, it holds
 };
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
@@ -36,11 +36,9 @@ bool Scan(std::string_view text, char separator, DecimalText& out) noexcept {
     int significant = 0;
     auto digitsFrom = [&](const char* start) {
         for (; p != end && IsDigit(*p); ++p) {
-            if (significant == kExactDigits) {
-                out.isLong = true;
-                continue;
-            }
+            if (significant == kExactDigits) continue;
             out.exactMantissa = out.exactMantissa * 10 + static_cast<unsigned>(*p - '0');
+            ++out.exactDigits;
             if (out.exactMantissa != 0) ++significant;
         }
         return std::string_view(start, static_cast<std::size_t>(p - start));
@@ -78,31 +76,24 @@ bool Scan(std::string_view text, char separator, DecimalText& out) noexcept {
 // steps go on in extended arithmetic. Once M has overflowed to infinity it
 // stays there, so the loop looks for that only now and then and stops early.
 Extended Mantissa(const DecimalText& number) noexcept {
-    if (!number.isLong) return FromUInt64(number.exactMantissa);
-    std::uint64_t exact = 0;
-    int significant = 0;
-    Extended wide = 0.0L;
-    bool isWide = false;
+    Extended m = FromUInt64(number.exactMantissa);
+    std::size_t exact = number.exactDigits;  // digits already in m
+    auto rest = [&exact](std::string_view digits) {
+        const std::size_t skipped = std::min(exact, digits.size());
+        exact -= skipped;
+        return digits.substr(skipped);
+    };
     std::size_t sinceCheck = 0;
-    for (std::string_view digits : {number.integerDigits, number.fractionDigits}) {
+    for (std::string_view digits : {rest(number.integerDigits), rest(number.fractionDigits)}) {
         for (char c : digits) {
-            const unsigned d = static_cast<unsigned>(c - '0');
-            if (isWide) {
-                wide = Add(Mul(wide, 10.0L), static_cast<Extended>(d));
-                if (++sinceCheck == 64) {
-                    if (IsInfinite(wide)) return wide;
-                    sinceCheck = 0;
-                }
-            } else if (significant < kExactDigits) {
-                exact = exact * 10 + d;
-                if (exact != 0) ++significant;
-            } else {
-                isWide = true;
-                wide = Add(Mul(FromUInt64(exact), 10.0L), static_cast<Extended>(d));
+            m = Add(Mul(m, 10.0L), static_cast<Extended>(c - '0'));
+            if (++sinceCheck == 64) {
+                if (IsInfinite(m)) return m;
+                sinceCheck = 0;
             }
         }
     }
-    return wide;
+    return m;
 }
 
 // |n| at which ScaleByPowerOfTen gives infinity or zero whatever the value.
