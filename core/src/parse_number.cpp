@@ -77,6 +77,7 @@ bool Scan(std::string_view text, char separator, DecimalText& out) noexcept {
 // stays there, so the loop looks for that only now and then and stops early.
 Extended Mantissa(const DecimalText& number) noexcept {
     Extended m = FromUInt64(number.exactMantissa);
+    if (number.exactDigits == number.integerDigits.size() + number.fractionDigits.size()) return m;
     std::size_t exact = number.exactDigits;  // digits already in m
     auto rest = [&exact](std::string_view digits) {
         const std::size_t skipped = std::min(exact, digits.size());
