@@ -48,6 +48,78 @@ TEST(Rules, PeriodIsAppendedAfterCharactersAboveThePoint) {
     for (const auto& [message, shown] : rows) EXPECT_EQ(pirwen::rules::WithClosingPeriod(message), shown);
 }
 
+// True when every surrogate in the text is one half of a pair.
+bool IsWellFormed(const std::u16string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+        const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+        if (low) return false;
+        if (high && (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)) return false;
+        if (high) ++i;
+    }
+    return true;
+}
+
+std::u16string WithoutBreaks(std::u16string text) {
+    std::erase(text, pirwen::rules::kBreakOpportunity);
+    return text;
+}
+
+TEST(Rules, ShortMessagesAreShownWhole) {
+    const std::u16string blanks = u"Floating point division by zero.";
+    EXPECT_EQ(pirwen::rules::ShownMessage(blanks), blanks);
+    const std::u16string longest(240, u'7');  // 240 units: not shortened; breaks after 60, 120 and 180
+    EXPECT_EQ(pirwen::rules::ShownMessage(longest),
+              std::u16string(60, u'7') + u"\u200B" + std::u16string(60, u'7') + u"\u200B" + std::u16string(60, u'7') +
+                  u"\u200B" + std::u16string(60, u'7'));
+    EXPECT_EQ(pirwen::rules::ShownMessage(u""), u"");
+}
+
+TEST(Rules, LongMessagesKeepTheirStartAndEnd) {
+    std::u16string message = u"'";
+    for (int i = 0; i < 300; ++i) message += static_cast<char16_t>(u'a' + i % 26);
+    message += u"' is not a valid floating point value.";
+    const std::u16string shown = WithoutBreaks(pirwen::rules::ShownMessage(message));
+    EXPECT_EQ(shown, message.substr(0, 120) + u" \u2026 " + message.substr(message.size() - 120));
+}
+
+// Runs of more than 60 characters break before every 61st one; a blank of
+// any kind ends a run, and a character outside the Basic Multilingual Plane
+// counts once and is never split from its second half.
+TEST(Rules, LongRunsGetBreakOpportunities) {
+    const std::u16string run61(61, u'x');
+    const std::u16string broken = std::u16string(60, u'x') + u"\u200Bx";
+    const std::vector<std::pair<std::u16string, std::u16string>> rows = {
+        {run61, broken},
+        {std::u16string(60, u'x'), std::u16string(60, u'x')},
+        {u"a " + run61, u"a " + broken},
+        {u"a\u00A0" + run61 + u"\u3000b", u"a\u00A0" + broken + u"\u3000b"},
+        {std::u16string(30, u'x') + u"\t" + std::u16string(31, u'x'), std::u16string(30, u'x') + u"\t" + std::u16string(31, u'x')},
+        {std::u16string(59, u'x') + u"\U0001F600" + u"y", std::u16string(59, u'x') + u"\U0001F600\u200By"},
+        {std::u16string(60, u'x') + u"\U0001F600", std::u16string(60, u'x') + u"\u200B\U0001F600"},
+    };
+    for (const auto& [message, shown] : rows) EXPECT_EQ(pirwen::rules::ShownMessage(message), shown);
+}
+
+// Wherever a pair falls around the two cuts, the shown text is well formed,
+// and it is a start and an end of the message around the ellipsis.
+TEST(Rules, CutsNeverSplitASurrogatePair) {
+    for (std::size_t at = 0; at + 2 <= 400; ++at) {
+        std::u16string message(400, u'm');
+        message.replace(at, 2, u"\U0001D49C");  // MATHEMATICAL SCRIPT CAPITAL A
+        const std::u16string shown = pirwen::rules::ShownMessage(message);
+        ASSERT_TRUE(IsWellFormed(shown)) << "pair at " << at;
+        const std::u16string plain = WithoutBreaks(shown);
+        const std::size_t ellipsis = plain.find(u" \u2026 ");
+        ASSERT_NE(ellipsis, std::u16string::npos);
+        const std::u16string head = plain.substr(0, ellipsis), tail = plain.substr(ellipsis + 3);
+        EXPECT_EQ(message.substr(0, head.size()), head) << "pair at " << at;
+        EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << "pair at " << at;
+        EXPECT_EQ(head.size(), (at == 119) ? 119u : 120u) << "pair at " << at;
+        EXPECT_EQ(tail.size(), (at == 279) ? 119u : 120u) << "pair at " << at;
+    }
+}
+
 TEST(Rules, StartupFailureText) {
     EXPECT_EQ(pirwen::rules::StartupFailureText("EConvertError", "Pirwen", 0x1A2B, "ends."),
               "Exception EConvertError in module Pirwen at 0000000000001A2B.\nends.\n");

@@ -369,6 +369,19 @@ def tenth_step_decides(v):
                                      (str(rounded)[15] >= "5") != (str(truncated)[15] >= "5"))
 
 
+def halfway_step_decides(v):
+    """True when the scaled value of step 2 lies exactly halfway between two
+    integers and the rounding of that tie decides the 15 digits: rounding it
+    down instead would change them."""
+    e = floor_log2(v.mag)
+    E = (e * 19728 >> 16) + 1
+    scaled = scale(Value(False, v.mag), 18 - E).mag
+    if scaled.denominator != 2 or not 10 ** 17 <= scaled < 10 ** 18 - 1:
+        return False
+    rounded, down = round_half_even(scaled), scaled.numerator // 2
+    return (str(rounded)[15] >= "5") != (str(down)[15] >= "5")
+
+
 def layout(negative, digits, E, separator):
     sep = chr(separator)
     n = len(digits)
@@ -663,6 +676,7 @@ def format_cases():
     largest = Fraction(2) ** 1024 - Fraction(2) ** 971
     for k in range(60):
         values.append(ext(False, largest + (DOUBLE_LIMIT - largest) * k / 60))
+    values += halfway_cases()
     cases = [(ord("."), extended_bits(v)) for v in values]
     cases += [(ord(","), extended_bits(v)) for v in values[:300]]
     # Encodings that arithmetic never produces.
@@ -671,6 +685,29 @@ def format_cases():
                  "00008000000000000000", "3FFF0000000000000000", "00000000000000000000"):
         cases.append((ord("."), bits))
     return cases
+
+
+def halfway_cases():
+    """Values whose step-2 scaled value is an exact tie X + 1/2 with X odd and
+    ending in 499, so that only rounding the tie up gives the right 16th digit.
+    Without scaling (K = 0) the value is the tie itself; with K > 0 the one
+    exact multiplication cannot give it (2X + 1 would be a multiple of 5);
+    with K < 0 the rounding of the quotient can."""
+    r = rng("format-halfway")
+    found = []
+    for X in (144115188075854499, 999999999999998499):  # the first from "144115188075854499.5" as typed
+        found.append(Value(False, Fraction(2 * X + 1, 2)))
+    tries = 0
+    while len(found) < 40:
+        tries += 1
+        assert tries < 100000, "no halfway cases found"
+        X = r.randint(10 ** 14, 10 ** 15 - 1) * 1000 + 499
+        k = r.randint(1, 4900)
+        target = ext(False, (Fraction(X) + Fraction(1, 2)) * Fraction(10) ** k)
+        for v in (target, store_double(target) if target.mag < DOUBLE_LIMIT else None):
+            if v is not None and halfway_step_decides(v):
+                found.append(Value(r.random() < 0.5, v.mag))
+    return found
 
 
 def write_format(out):
@@ -750,6 +787,10 @@ def key_sequences():
             else:
                 seq.append(r.choice(tokens))
         yield sep, " ".join(seq)
+    # A square root whose scaled value in the writing is an exact tie,
+    # 277515765227740499.5: rounding it up to its even neighbour decides the
+    # 16th digit, and with it the 15th.
+    yield ord("."), '"7.701499994993838E34" sqrt'
 
 
 def tape_tokens(tape):

@@ -74,36 +74,13 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     }
 }
 
-// The box text shows at most this many characters of a message; longer ones
-// keep their start and end around an ellipsis. The full text can be copied.
-constexpr qsizetype kShownMessageLength = 240;
-// Runs without a blank longer than this get invisible break opportunities,
-// so that a pasted string of digits wraps instead of widening the box.
-constexpr qsizetype kLongestUnbrokenRun = 60;
+constexpr QChar kZeroWidthSpace(pirwen::rules::kBreakOpportunity);
 
-constexpr QChar kZeroWidthSpace(0x200B);
-
+// The message shortened and given break opportunities for the screen.
 QString ShownText(const QString& text) {
-    QString shown = text;
-    if (shown.size() > kShownMessageLength) {
-        qsizetype headLength = kShownMessageLength / 2;
-        qsizetype tailStart = text.size() - kShownMessageLength / 2;
-        if (text.at(headLength - 1).isHighSurrogate()) --headLength;  // never split a pair
-        if (text.at(tailStart).isLowSurrogate()) ++tailStart;
-        shown = text.left(headLength) + QStringLiteral(" \u2026 ") + text.mid(tailStart);
-    }
-    QString wrapped;
-    wrapped.reserve(shown.size() + shown.size() / kLongestUnbrokenRun);
-    qsizetype run = 0;
-    for (const QChar c : shown) {
-        run = c.isSpace() ? 0 : run + 1;
-        if (run > kLongestUnbrokenRun && !c.isLowSurrogate()) {
-            wrapped += kZeroWidthSpace;
-            run = 1;
-        }
-        wrapped += c;
-    }
-    return wrapped;
+    const std::u16string shown = pirwen::rules::ShownMessage(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    return QString::fromStdU16String(shown);
 }
 
 // Keeps a box off the taskbar, so that the main window's entry stays the

@@ -243,7 +243,13 @@ void TApplication::ReportCurrentException() noexcept {
 // active is active again, with the focus on its control.
 void TApplication::ShowException(const std::string& message) {
     if (const HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
-    const std::wstring text = FromAnsi(pirwen::rules::WithClosingPeriod(message));
+    // Shortened and given break opportunities, so that the box fits the
+    // screen; Ctrl+C in the box copies this text as it is shown.
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    const std::wstring message16 = FromAnsi(pirwen::rules::WithClosingPeriod(message));
+    const std::u16string shown = pirwen::rules::ShownMessage(
+        std::u16string_view(reinterpret_cast<const char16_t*>(message16.data()), message16.size()));
+    const std::wstring text(shown.begin(), shown.end());
     std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
     title.resize(static_cast<std::size_t>(GetWindowTextW(window_, title.data(), static_cast<int>(title.size()))));
 

@@ -69,6 +69,17 @@ void Encode(char32_t c, std::string& out) {
     }
 }
 
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The blanks at which a line of the box may already wrap: the separators
+// (spaces, line and paragraph) and the control characters that break a line.
+bool IsBlank(char16_t unit) {
+    return (unit >= 0x09 && unit <= 0x0D) || unit == 0x20 || unit == 0x85 || unit == 0xA0 || unit == 0x1680 ||
+           (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 || unit == 0x202F ||
+           unit == 0x205F || unit == 0x3000;
+}
+
 }  // namespace
 
 std::string ApplicationTitle(std::string_view executablePath) {
@@ -105,6 +116,34 @@ std::string ApplicationTitle(std::string_view executablePath) {
 std::string WithClosingPeriod(std::string_view message) {
     std::string shown(message);
     if (!shown.empty() && static_cast<unsigned char>(shown.back()) > '.') shown += '.';
+    return shown;
+}
+
+std::u16string ShownMessage(std::u16string_view message) {
+    constexpr std::size_t kShownLength = 240;
+    constexpr std::size_t kLongestUnbrokenRun = 60;
+
+    std::u16string shortened;
+    if (message.size() > kShownLength) {
+        std::size_t headLength = kShownLength / 2;
+        std::size_t tailStart = message.size() - kShownLength / 2;
+        if (IsHighSurrogate(message[headLength - 1])) --headLength;  // never split a pair
+        if (IsLowSurrogate(message[tailStart])) ++tailStart;
+        shortened.append(message.substr(0, headLength)).append(u" \u2026 ").append(message.substr(tailStart));
+        message = shortened;
+    }
+    std::u16string shown;
+    shown.reserve(message.size() + message.size() / kLongestUnbrokenRun);
+    std::size_t run = 0;  // characters since the last blank
+    for (const char16_t unit : message) {
+        if (IsBlank(unit)) {
+            run = 0;
+        } else if (!IsLowSurrogate(unit) && ++run > kLongestUnbrokenRun) {
+            shown += kBreakOpportunity;
+            run = 1;
+        }
+        shown += unit;
+    }
     return shown;
 }
 

@@ -1,5 +1,6 @@
-// Rules shared by every front end. Texts are UTF-8; each front end converts
-// at its own boundary.
+// Rules shared by every front end. Texts are UTF-8, but for the error box's
+// screen text, which is UTF-16 as both toolkits draw it; each front end
+// converts at its own boundary.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,18 @@ std::string ApplicationTitle(std::string_view executablePath);
 // not empty and its last character lies above "." (so nothing after ".", a
 // space, ")" or "!"). A character of several bytes always gets one.
 std::string WithClosingPeriod(std::string_view message);
+
+// The error box's message as it is drawn on screen. A message longer than
+// 240 UTF-16 units keeps its first and last 120 around " … " (a unit
+// fewer on a side where the cut would split a surrogate pair), so that the
+// box fits the screen; a run of more than 60 characters without a blank gets
+// a zero-width space (U+200B) before its 61st, 121st, ... character, so that
+// it wraps instead of widening the box. Only the screen shows this text: what
+// is copied from the box and what assistive technology reads is the message.
+std::u16string ShownMessage(std::u16string_view message);
+
+// The break opportunity that ShownMessage inserts.
+inline constexpr char16_t kBreakOpportunity = u'\u200B';
 
 // The text of the "Application Error" box for an error that escapes start-up:
 // "Exception <class> in module <module> at <address>." and a line break, then
