@@ -38,9 +38,13 @@ constexpr std::string_view kHelp =
     "  --trace          one line per token: the token, the display, the registers\n"
     "                   FirstOperand, SecondOperand, ResultValue and the pending\n"
     "                   operator\n"
-    "  --separator C    the decimal separator, one byte (default \".\")\n"
+    "  --separator C    the decimal separator, one printable ASCII character other\n"
+    "                   than a digit, a sign, e, E or a blank (default \".\")\n"
     "  --help           this text\n"
     "  --version        the version\n"
+    "\n"
+    "Output: one line per tape; bytes below 0x20, 0x7F, bytes from 0x80, the\n"
+    "backslash and (outside --trace) the double quote are written as \\xHH.\n"
     "\n"
     "Exit status: 0 when every key succeeded, 1 when a key raised an error (the\n"
     "tapes still run to their end), 2 for a usage error.\n";
@@ -85,25 +89,32 @@ int HexValue(char c) {
     return -1;
 }
 
-// Text as a quoted token: printable ASCII as it is, quote and backslash
-// escaped, every other byte as \xHH. Reading it back gives the same bytes.
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
+// How Escaped writes a double quote.
+enum class Quote { kAsIs, kAsHex, kEscaped };
+
+// Text made safe for a terminal and unambiguous: every byte below 0x20, 0x7F,
+// every byte from 0x80 and the backslash as \xHH; the double quote as asked.
+// Nothing the program prints can then drive the terminal or break a line.
+std::string Escaped(std::string_view text, Quote quote) {
+    std::string out;
+    out.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            out += c;
-        } else {
+        if (c == '"' && quote == Quote::kEscaped) {
+            out += "\\\"";
+        } else if (byte < 0x20 || byte >= 0x7F || c == '\\' || (c == '"' && quote == Quote::kAsHex)) {
             out += "\\x";
             out += "0123456789ABCDEF"[byte >> 4];
             out += "0123456789ABCDEF"[byte & 0xF];
+        } else {
+            out += c;
         }
     }
-    return out + '"';
+    return out;
 }
+
+// Text as a quoted token; reading it back gives the same bytes.
+std::string Quoted(std::string_view text) { return '"' + Escaped(text, Quote::kEscaped) + '"'; }
 
 // A token as a usage message names it: quoted, and cut when it is long.
 std::string Named(std::string_view token) {
@@ -173,6 +184,18 @@ std::string Shortest(double d) {
     return std::string(buffer, result.ptr);
 }
 
+// Why a byte cannot be the decimal separator: it would make a display text
+// mean something else, or not show. Null when it can.
+const char* WhySeparatorIsAmbiguous(char c) {
+    if (c >= '0' && c <= '9') return "cannot be a digit";
+    if (c == '+' || c == '-') return "cannot be a sign";
+    if (c == 'e' || c == 'E') return "cannot be the exponent letter";
+    if (c == ' ') return "cannot be a blank";
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+        return "must be a printable ASCII character";
+    return nullptr;
+}
+
 struct Options {
     bool trace = false;
     char separator = '.';
@@ -195,17 +218,21 @@ bool RunTape(std::string_view tape, std::size_t line, const Options& options) {
                 ok = false;
                 std::cout.flush();
                 std::cerr << kProgram << ": line " << line << ", token " << (k + 1) << " " << Named(token.spelling)
-                          << ": " << pirwen::rules::WithClosingPeriod(error.Message()) << '\n';
+                          << ": " << Escaped(pirwen::rules::WithClosingPeriod(error.Message()), Quote::kAsIs)
+                          << '\n';
             }
         }
         if (options.trace) {
             const char pending = core.PendingOperator();
-            std::cout << token.spelling << '\t' << Quoted(display) << "\tfirst=" << Shortest(core.FirstOperand())
+            // A typed text is written as a quoted token that reads back the same.
+            std::cout << (token.key ? Escaped(token.spelling, Quote::kAsIs) : Quoted(token.text)) << '\t'
+                      << Quoted(display) << "\tfirst=" << Shortest(core.FirstOperand())
                       << " second=" << Shortest(core.SecondOperand()) << " result=" << Shortest(core.ResultValue())
                       << " pending=" << (pending == '\0' ? std::string("none") : std::string(1, pending)) << '\n';
         }
     }
-    if (!options.trace) std::cout << display << '\n';
+    // Between double quotes, the line reads back as the display's bytes.
+    if (!options.trace) std::cout << Escaped(display, Quote::kAsHex) << '\n';
     return ok;
 }
 
@@ -244,6 +271,8 @@ int Main(int argc, char** argv) {
                 value = arg.substr(12);
             }
             if (value.size() != 1) return Usage("the separator must be one byte, not " + Named(value));
+            if (const char* why = WhySeparatorIsAmbiguous(value[0]))
+                return Usage("the separator " + Named(value) + " " + why);
             options.separator = value[0];
         } else {
             return Usage("unknown option " + Named(arg));

@@ -32,6 +32,40 @@ TEST(Rules, TitleComesFromTheExecutableName) {
 #endif
 }
 
+std::string Utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Each row: a character after the first, and what the title makes of it; the
+// edges of every range that is lowered, and their neighbours.
+TEST(Rules, TitleLowersTheLatinGreekAndCyrillicCapitals) {
+    const std::vector<std::pair<char32_t, char32_t>> rows = {
+        {U'@', U'@'},       {U'A', U'a'},       {U'Z', U'z'},       {U'[', U'['},       {0xBF, 0xBF},
+        {0xC0, 0xE0},       {0xD6, 0xF6},       {0xD7, 0xD7},  /* × has no lower case */
+        {0xD8, 0xF8},       {0xDE, 0xFE},       {0xDF, 0xDF},       {0xFF, 0xFF},       {0x100, 0x101},
+        {0x101, 0x101},     {0x130, U'i'},      {0x131, 0x131},     {0x138, 0x138},     {0x139, 0x13A},
+        {0x148, 0x148},     {0x149, 0x149},     {0x14A, 0x14B},     {0x178, 0xFF},      {0x179, 0x17A},
+        {0x17D, 0x17E},     {0x17F, 0x17F},     {0x390, 0x390},     {0x391, 0x3B1},     {0x3A1, 0x3C1},
+        {0x3A2, 0x3A2},     {0x3A3, 0x3C3},     {0x3AB, 0x3CB},     {0x3AC, 0x3AC},     {0x3FF, 0x3FF},
+        {0x400, 0x450},     {0x401, 0x451},     {0x40F, 0x45F},     {0x410, 0x430},     {0x42F, 0x44F},
+        {0x430, 0x430},     {0x450, 0x450},     {0x460, 0x460},     {0x1E00, 0x1E00},
+    };
+    for (const auto& [capital, lowered] : rows)
+        EXPECT_EQ(pirwen::rules::ApplicationTitle("/x/X" + Utf8(capital) + ".exe"), "X" + Utf8(lowered))
+            << "U+" << std::hex << static_cast<unsigned>(capital);
+}
+
 TEST(Rules, PeriodIsAppendedAfterCharactersAboveThePoint) {
     const Rows rows = {
         {"Floating point overflow", "Floating point overflow."},

@@ -20,9 +20,19 @@ fail() {
   exit 1
 }
 trap 'fail "line $LINENO: $BASH_COMMAND"' ERR
-trap 'pkill -f "my.tool.exe" 2>/dev/null || true; stop_private_display; rm -rf "$work"' EXIT
+# Ends this prefix's Wine session, and with it every program the test started.
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; stop_private_display; rm -rf "$work"' EXIT
 start_private_display
 WM_LOG=$work/wm.log start_window_manager
+
+# The prefix's session starts again on this display. Wine's desktop process,
+# which the session's first program starts, fixes the display driver of every
+# later window: one started without a display ("no driver could be loaded")
+# would leave the program without windows.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w
+/usr/lib/wine/wineserver -p
+"$WINE" cmd /c exit </dev/null >/dev/null 2>&1
 
 # A copy, not a link: the title follows the real file's name.
 cp "$1" "$work/my.tool.exe"
@@ -124,7 +134,35 @@ wait_until 20 box_gone || fail "the box was not closed by Return"
 wait_until 20 is_active "$main" || fail "the main window is not active again"
 display_is 0 11             # the focus is back on "=", the display unchanged
 
+# --- 3,000 letters pasted into the display, then "±": the box shows the
+# message's start and end, fits the screen and is painted.
+a() { head -c "$1" /dev/zero | tr '\0' a; }  # N letters
+a 3000 | xclip -loops 1 -selection clipboard
+xdotool key ctrl+a ctrl+v  # the focus is on the display
+press 6 Tab; xdotool key Return         # ±
+wait_until 20 box_up || fail "no error box for the long message"
+box=$(box_up)
+wait_until 20 is_active "$box" || fail "the long message's box is not active"
+# The start and the end around an ellipsis, a break opportunity in each long
+# run (Wine's trace writes U+2026 and U+200B as \2026 and \200b).
+shortened="'$(a 59)\\200b$(a 60) \\2026 $(a 60)\\200b$(a 22)' is not a valid floating point value."
+grep -qF "MSGBOX_OnInit L\"$shortened\"" "$work/stderr" ||
+  fail "long box text: $(grep MSGBOX "$work/stderr" | tail -1 | cut -c1-400)"
+eval "$(xdotool getdisplaygeometry --shell)"
+read -r X Y W H < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+  /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + W)) -le "$WIDTH" ] && [ $((Y + H)) -le "$HEIGHT" ] ||
+  fail "the long message's box at $X,$Y, $W x $H, on a $WIDTH x $HEIGHT screen"
+# Painted: the letters are dark pixels, many rows of them.
+dark=$(import -window "$box" -depth 8 txt:- 2>/dev/null |
+  awk -F'[(),]' 'NR > 1 && $2 < 80 && $3 < 80 && $4 < 80 {n++} END {print n + 0}')
+[ "$dark" -gt 2000 ] || fail "the long message's box is not painted ($dark dark pixels)"
+${PIRWEN_E2E_BOX_SHOT:+import -window "$box" "$PIRWEN_E2E_BOX_SHOT"}
+xdotool key Return
+wait_until 20 box_gone || fail "the long message's box was not closed by Return"
+
 # --- The menu command ends the program with 0.
+wait_until 20 is_active "$main" || fail "the main window is not active after the long message"
 xdotool key F10 Return
 expect_exit 0 "after the menu command"
 

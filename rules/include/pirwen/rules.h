@@ -12,8 +12,9 @@ namespace pirwen::rules {
 // The application title: the executable's file name (what follows the last
 // "/", and on Windows also the last "\"), cut at its first ".", every
 // character after the first in lower case. "my.tool.exe" gives "my" and
-// "ABC.EXE" gives "Abc". Letters of the Latin, Greek and Cyrillic alphabets
-// are lowered; other characters, and bytes that are not UTF-8, stay as they are.
+// "ABC.EXE" gives "Abc". Lowered are A-Z, U+00C0-U+00DE but U+00D7, the
+// capitals of U+0100-U+017F, U+0391-U+03AB and U+0400-U+042F; other
+// characters, and bytes that are not UTF-8, stay as they are.
 std::string ApplicationTitle(std::string_view executablePath);
 
 // The message as the error box shows it: with a period appended when it is
