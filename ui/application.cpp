@@ -165,17 +165,26 @@ void OnTerminationSignal(int) {
 
 }  // namespace
 
-// Installs the start-up message handler before QApplication exists, so that
-// a display that cannot be opened ends with exit code 1 and a text on stderr.
-static int& WithStartupMessageHandler(int& argc) {
+// Before QApplication exists: installs the start-up message handler, so that
+// a display that cannot be opened ends with exit code 1 and a text on stderr,
+// and chooses the platform. The window's behaviours are X11 window-manager
+// features, so a Wayland session that also offers an X server (DISPLAY is
+// set) runs the program through it, unless the user chose a platform.
+static int& BeforeApplication(int& argc) {
     g_previousHandler = qInstallMessageHandler(OnQtMessage);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     return argc;
 }
 
 // --- The application ----------------------------------------------------------
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(WithStartupMessageHandler(argc), argv) {
+TApplication::TApplication(int& argc, char** argv) : QApplication(BeforeApplication(argc), argv) {
     title_ = QString::fromStdString(pirwen::rules::ApplicationTitle(applicationFilePath().toStdString()));
+    // Docks match the window to the desktop entry by these: WM_CLASS's class
+    // part on X11 (the entry's StartupWMClass), the app id on Wayland.
+    setApplicationName(QStringLiteral("Pirwen"));
+    setDesktopFileName(QStringLiteral("org.pirwen.Pirwen"));
     setWindowIcon(ProgramIcon());
     RefreshDecimalSeparator();
     InstallTerminationSignals();

@@ -45,9 +45,10 @@ wait_until 20 grep -q READY "$work/spoken.log" || fail "the accessibility listen
 
 # A copy, not a link: the title follows the real file's name.
 cp "$1" "$work/my.tool"
-# launch: starts the copy and waits until its top-level window is managed.
+# launch [PROGRAM]: starts the copy, or PROGRAM, and waits until its
+# top-level window is managed.
 launch() {
-  "$work/my.tool" 2>>"$work/stderr" &
+  "${1:-$work/my.tool}" 2>>"$work/stderr" &
   pid=$!
   wait_until 20 top_level_window "$pid" || fail "no top-level window"
   window=$(top_level_window "$pid")
@@ -147,9 +148,21 @@ launch                      # closed from its taskbar entry before the window wa
 wmctrl -i -c "$window"
 expect_exit 0 "after closing the minimized program"
 
-launch                      # ending the session by signal
-kill -TERM "$pid"
-expect_exit 0 "after SIGTERM"
+# Docks match the window to its desktop entry: the class part of WM_CLASS is
+# the entry's StartupWMClass, whether the program is started by its name or
+# by the lower-case link. Each run ends the session by signal.
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$root/packaging/org.pirwen.Pirwen.desktop")
+mkdir "$work/bin"
+cp "$1" "$work/bin/Pirwen"
+ln -s Pirwen "$work/bin/pirwen"
+for name in Pirwen pirwen; do
+  launch "$work/bin/$name"
+  class=$(xprop -id "$window" WM_CLASS | sed -n 's/^[^=]*= "[^"]*", "\([^"]*\)"$/\1/p')
+  [ -n "$entry_class" ] && [ "$class" = "$entry_class" ] ||
+    fail "started as $name: WM_CLASS $(xprop -id "$window" WM_CLASS), StartupWMClass '$entry_class'"
+  kill -TERM "$pid"
+  expect_exit 0 "after SIGTERM"
+done
 
 # Without any display: the start-up failure text on stderr and exit code 1.
 status=0
