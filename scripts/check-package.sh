@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with Debian's hardening flags and checks it: the
-# desktop entry, the AppStream data, the file list, lintian, and an install
+# desktop entry, the AppStream data, the file list, the dependencies, what
+# the metadata names, lintian, and an install
 # as root whose pirwen-keys must work; the package is removed again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,10 +34,23 @@ for path in ./usr/bin/Pirwen ./usr/bin/pirwen ./usr/bin/pirwen-keys \
     ./usr/share/doc/pirwen/copyright ./usr/share/doc/pirwen/changelog.Debian.gz; do
   grep -qxF "$path" <<<"$contents" || fail "$path is not in the package"
 done
-dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "no Qt dependency from dpkg-shlibdeps"
+depends=$(dpkg-deb --field "$deb" Depends)
+grep -q libqt6widgets6 <<<"$depends" || fail "no Qt dependency from dpkg-shlibdeps"
+for font in fonts-liberation fonts-dejavu-core; do  # the window's faces
+  grep -qw "$font" <<<"$depends" || fail "$font is not a dependency: $depends"
+done
 
-# Errors fail; the remaining warnings are listed, with why, in the README.
-lintian --fail-on error "$deb" || fail "lintian reports errors"
+# What the desktop entry and the metainfo name is what the package installs.
+dpkg-deb --contents "$deb" | awk '{print $6}' >"$build/files"
+python3 scripts/check-metadata.py "$build/files" packaging/org.pirwen.Pirwen.desktop \
+  packaging/org.pirwen.Pirwen.metainfo.xml || fail "the metadata names files the package does not install"
+
+# Errors and warnings fail, but for the warnings that the README names and
+# explains.
+explained=(initial-upload-closes-no-bugs)
+for tag in "${explained[@]}"; do grep -q "$tag" README.md || fail "the README does not explain $tag"; done
+lintian --fail-on error,warning --suppress-tags "$(IFS=,; echo "${explained[*]}")" "$deb" ||
+  fail "lintian reports errors or warnings"
 
 apt-get install -y -qq "./$deb" >/dev/null 2>&1 || fail "apt-get install"
 trap 'apt-get remove -y -qq pirwen >/dev/null 2>&1 || true' EXIT
