@@ -72,3 +72,24 @@ window_state() {
 text_property() {
   xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'
 }
+
+# start_accessibility_bus DIR: a private D-Bus session with the accessibility
+# bus, switched on as a screen reader switches it on; exports
+# DBUS_SESSION_BUS_ADDRESS. DIR keeps its process ids and log.
+start_accessibility_bus() {
+  A11Y_DIR=$1
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$A11Y_DIR/dbus.pid")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$A11Y_DIR/atspi.log" 2>&1 &
+  ATSPI_PID=$!
+  wait_until 20 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress ||
+    return 1
+  dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+}
+stop_accessibility_bus() {
+  local p
+  for p in "${ATSPI_PID:-}" "$(cat "${A11Y_DIR:-/nonexistent}/dbus.pid" 2>/dev/null)"; do
+    [ -z "$p" ] || kill "$p" 2>/dev/null || true
+  done
+}

@@ -15,30 +15,11 @@ fail() {
   exit 1
 }
 trap 'fail "line $LINENO: $BASH_COMMAND"' ERR
-trap 'stop_accessibility_bus; stop_private_display; rm -rf "$work"' EXIT
+trap 'kill "${listener:-}" 2>/dev/null || true; stop_accessibility_bus; stop_private_display; rm -rf "$work"' EXIT
 start_private_display
 WM_LOG=$work/wm.log start_window_manager
 
-# A private D-Bus session with the accessibility bus, switched on as a screen
-# reader switches it on, and a listener for what the focused object announces.
-start_accessibility_bus() {
-  local address
-  address=$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$work/dbus.pid")
-  export DBUS_SESSION_BUS_ADDRESS=$address
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
-  ATSPI_PID=$!
-  wait_until 20 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress ||
-    fail "no accessibility bus"
-  dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
-}
-stop_accessibility_bus() {
-  local p
-  for p in "${listener:-}" "${ATSPI_PID:-}" "$(cat "$work/dbus.pid" 2>/dev/null)"; do
-    [ -z "$p" ] || kill "$p" 2>/dev/null || true
-  done
-}
-start_accessibility_bus
+start_accessibility_bus "$work" || fail "no accessibility bus"
 /usr/bin/python3 "$root/tests/e2e/atspi_listen.py" 15 60 >"$work/spoken.log" 2>&1 &
 listener=$!
 wait_until 20 grep -q READY "$work/spoken.log" || fail "the accessibility listener did not start: $(cat "$work/spoken.log")"
