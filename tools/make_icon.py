@@ -5,7 +5,7 @@ shapes laid out on a 64-unit grid.
 Writes it five times: as raw 32-bit ARGB pixels, 32 x 32 (native byte order,
 as QImage::Format_ARGB32 holds them), which the program shows without
 decoding an image file; as 32 x 32 and 64 x 64 PNGs; as an SVG; and as a
-32 x 32 Windows icon for the Windows program's resource MAINICON.
+32 x 32 Windows icon in 16 colours for the Windows program's resource MAINICON.
 
 Usage: tools/make_icon.py ui/resources/pirwen.argb ui/resources/pirwen.png \
            packaging/icons/64x64/org.pirwen.Pirwen.png packaging/icons/org.pirwen.Pirwen.svg \
@@ -80,14 +80,23 @@ def svg():
 
 
 def ico(rows):
-    """A Windows icon of one 32-bit image: a bottom-up BGRA bitmap and its
-    AND mask (all zero: the alpha channel decides)."""
+    """A Windows icon of one 32 x 32 image in 16 colours: a bottom-up 4-bit
+    bitmap whose palette holds the icon's colours, and its AND mask (1 where
+    the icon is transparent)."""
     size = len(rows)
-    pixels = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for r, g, b, a in row)
-    mask = bytes(((size + 31) // 32) * 4 * size)
-    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
-    image = header + pixels + mask
-    return (struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22)
+    palette = [BODY, DISPLAY, KEY, ACCENT, DIGIT]
+    palette += [(0, 0, 0, 255)] * (16 - len(palette))
+    index = {colour[:3]: i for i, colour in reversed(list(enumerate(palette)))}
+    pixels, mask = b"", b""
+    for row in reversed(rows):
+        nibbles = [0 if a == 0 else index[(r, g, b)] for r, g, b, a in row]
+        pixels += bytes(nibbles[i] << 4 | nibbles[i + 1] for i in range(0, size, 2))
+        bits = [1 if a == 0 else 0 for _, _, _, a in row]
+        mask += bytes(sum(bit << (7 - k) for k, bit in enumerate(bits[i:i + 8])) for i in range(0, size, 8))
+    colours = b"".join(bytes((b, g, r, 0)) for r, g, b, _ in palette)
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 4, 0, len(pixels) + len(mask), 0, 0, 16, 0)
+    image = header + colours + pixels + mask
+    return (struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 16, 0, 1, 4, len(image), 22)
             + image)
 
 
