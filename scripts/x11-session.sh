@@ -93,3 +93,14 @@ stop_accessibility_bus() {
     [ -z "$p" ] || kill "$p" 2>/dev/null || true
   done
 }
+
+# The window manager's managed windows; a window's _NET_WM_NAME; the managed
+# windows that make a taskbar entry (without the skip-taskbar state).
+client_windows() { xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr ',' ' '; }
+window_name() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'; }
+taskbar_windows() {
+  local w
+  for w in $(client_windows); do
+    xprop -id "$w" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_SKIP_TASKBAR || echo "$w"
+  done
+}

@@ -7,9 +7,8 @@
 set -Eeuo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/x11-session.sh"
-WINE=/usr/lib/wine/wine64
 [ -n "${WINEPREFIX:-}" ] || { echo "FAIL: WINEPREFIX is not set" >&2; exit 1; }
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 work=$(mktemp -d)
 fail() {
@@ -25,14 +24,8 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; stop_private_display; rm 
 start_private_display
 WM_LOG=$work/wm.log start_window_manager
 
-# The prefix's session starts again on this display. Wine's desktop process,
-# which the session's first program starts, fixes the display driver of every
-# later window: one started without a display ("no driver could be loaded")
-# would leave the program without windows.
-/usr/lib/wine/wineserver -k 2>/dev/null || true
-/usr/lib/wine/wineserver -w
-/usr/lib/wine/wineserver -p
-"$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+source "$root/scripts/wine-prefix.sh"
+restart_wine_session  # on this display
 
 # A copy, not a link: the title follows the real file's name.
 cp "$1" "$work/my.tool.exe"
@@ -51,15 +44,9 @@ expect_exit() {
   wait "$pid" || status=$?
   [ "$status" -eq "$1" ] || fail "exit code $status $2"
 }
-# The managed windows, and those of them that make a taskbar entry.
-clients() { xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr ',' ' '; }
-name_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'; }
-entries() {
-  local w
-  for w in $(clients); do
-    xprop -id "$w" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_SKIP_TASKBAR || echo "$w"
-  done
-}
+clients() { client_windows; }
+name_of() { window_name "$1"; }
+entries() { taskbar_windows; }
 entry() { local e; e=$(entries); [ -n "$e" ] && [ "$(wc -w <<<"$e")" -eq 1 ] && echo "$e"; }
 window_named() {
   local w
