@@ -14,6 +14,9 @@ constexpr wchar_t kFormClass[] = L"TForm1";
 constexpr int kDisplayId = 100;
 constexpr int kFirstKeyId = 101;  // Button1; ids 1 and 2 are the dialog manager's Enter and Escape
 constexpr int kN1Id = 200;
+constexpr UINT kTakePlace = WM_APP + 1;     // puts the window back at its place
+constexpr UINT_PTR kPlacementTimer = 1;     // ends the wait for the window manager's placement
+constexpr UINT kPlacementMilliseconds = 2000;
 
 // The window's stored settings.
 constexpr wchar_t kCaption[] = L"Pirwen";
@@ -330,6 +333,46 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_MINIMIZE) {  // minimizing the main window minimizes the application
                 application_.Minimize();
+                return 0;
+            }
+            break;
+        // The first time the window is shown normally, an X11 window manager
+        // places it. icewm reports the main window, a transient of the
+        // zero-size application window, 19 px lower than it draws it (the
+        // height of its title bar), and Wine takes that as a move: from then
+        // on every click landed 19 px above the pointer, until the window
+        // was moved. A move reported during that placement is therefore
+        // undone: asked for again, the place the window has on screen is
+        // the one the program knows. A move by the user (WM_ENTERSIZEMOVE)
+        // ends the wait, and so do the undoing and a short time.
+        case WM_SHOWWINDOW:
+            if (wParam != FALSE && !shownOnce_) {
+                shownOnce_ = true;
+                GetWindowRect(window_, &place_);
+                waitingForPlacement_ = true;
+                SetTimer(window_, kPlacementTimer, kPlacementMilliseconds, nullptr);
+            }
+            break;
+        case WM_WINDOWPOSCHANGED: {
+            const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+            if (waitingForPlacement_ && (position->flags & SWP_NOMOVE) == 0 && !IsZoomed(window_) &&
+                !IsIconic(window_) && (position->x != place_.left || position->y != place_.top))
+                PostMessageW(window_, kTakePlace, 0, 0);
+            break;  // WM_MOVE and WM_SIZE come from the default processing
+        }
+        case kTakePlace:
+            if (waitingForPlacement_) {
+                waitingForPlacement_ = false;
+                SetWindowPos(window_, nullptr, place_.left, place_.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            return 0;
+        case WM_ENTERSIZEMOVE:
+            waitingForPlacement_ = false;
+            break;
+        case WM_TIMER:
+            if (wParam == kPlacementTimer) {
+                KillTimer(window_, kPlacementTimer);
+                waitingForPlacement_ = false;
                 return 0;
             }
             break;

@@ -67,5 +67,8 @@ private:
     HWND focused_ = nullptr;  // the control that had the focus when the window was last active
     SIZE extent_{209, 282};   // the controls' extent, after the layout scaling
     POINT scroll_{0, 0};
+    bool shownOnce_ = false;
+    bool waitingForPlacement_ = false;  // for the window manager's first placement
+    RECT place_{};                      // the place the window was first shown at
     pirwen::TCalcCore core_;
 };

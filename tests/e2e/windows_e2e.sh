@@ -148,9 +148,42 @@ ${PIRWEN_E2E_BOX_SHOT:+import -window "$box" "$PIRWEN_E2E_BOX_SHOT"}
 xdotool key Return
 wait_until 20 box_gone || fail "the long message's box was not closed by Return"
 
-# --- The menu command ends the program with 0.
+# --- By mouse: keys clicked at the centres where they are drawn. The client
+# area's place comes from the screen: the display's sunken edge is the first
+# horizontal line, other than white, of one colour over 150 pixels (no key
+# is that wide); it is drawn at client (14, 36).
 wait_until 20 is_active "$main" || fail "the main window is not active after the long message"
-xdotool key F10 Return
+locate_client() {
+  local X Y WIDTH HEIGHT SCREEN background
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  pixels() { import -window root -crop "$1" -depth 8 txt:- 2>/dev/null; }
+  background=$(pixels "1x1+$((X + 2))+$((Y + HEIGHT - 2))" | awk -F'[:,() ]+' 'NR == 2 {print $3 "," $4 "," $5}')
+  read -r edge_x edge_y < <(pixels "${WIDTH}x${HEIGHT}+${X}+${Y}" | awk -F'[:,() ]+' -v bg="$background" '
+    NR > 1 {
+      colour = $3 "," $4 "," $5
+      if ($2 != row) { row = $2; run = 0; previous = "" }
+      run = (colour == previous && colour != bg && colour != "255,255,255") ? run + 1 : 1
+      previous = colour
+      if (run == 150 && !found) { found = 1; print $1 - 149, $2 }
+    }')
+  [ -n "${edge_y:-}" ] || return 1
+  client_x=$((X + edge_x - 14)) client_y=$((Y + edge_y - 36)) window_y=$Y
+}
+wait_until 20 locate_client || fail "the display's edge is not on screen"
+# click LEFT TOP WIDTH HEIGHT: the centre of a control given in client pixels.
+click() { xdotool mousemove --sync $((client_x + $1 + $3 / 2)) $((client_y + $2 + $4 / 2)) click 1; }
+click 16 89 73 33           # clear
+click 16 129 33 33          # 1
+click 56 129 33 33          # 2
+click 136 249 33 33         # +
+click 96 129 33 33          # 3
+click 176 209 33 73         # =
+click 14 36 193 32          # the display
+xdotool key End shift+Home ctrl+c
+wait_until 10 clipboard_is 15 || fail "by mouse, 1 2 + 3 = shows '$(xclip -o -selection clipboard 2>/dev/null || true)'"
+
+# --- The menu command, clicked, ends the program with 0.
+xdotool mousemove --sync $((client_x + 12)) $(((window_y + client_y) / 2)) click 1
 expect_exit 0 "after the menu command"
 
 # --- The taskbar entry's Close ends it with 0, also before the window was ever shown.
