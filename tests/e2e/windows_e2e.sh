@@ -216,8 +216,8 @@ press 12 Tab; xdotool key Return     # /
 press 9 shift+Tab; xdotool key Return   # 4
 press 8 Tab; xdotool key Return      # =
 display_is 0,25 11
-xdotool key alt+F4
-expect_exit 0 "after the locale's run"
+xdotool key F10 Return      # the menu command, by keyboard
+expect_exit 0 "after the locale's run, by the menu command"
 
 # --- Log-off: the program ends through its own end-of-session path. wineboot
 # ends any process that is still running with exit code 0 as well, so its
