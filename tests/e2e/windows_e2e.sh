@@ -170,17 +170,38 @@ locate_client() {
   client_x=$((X + edge_x - 14)) client_y=$((Y + edge_y - 36)) window_y=$Y
 }
 wait_until 20 locate_client || fail "the display's edge is not on screen"
-# click LEFT TOP WIDTH HEIGHT: the centre of a control given in client pixels.
-click() { xdotool mousemove --sync $((client_x + $1 + $3 / 2)) $((client_y + $2 + $4 / 2)) click 1; }
-click 16 89 73 33           # clear
-click 16 129 33 33          # 1
-click 56 129 33 33          # 2
-click 136 249 33 33         # +
-click 96 129 33 33          # 3
-click 176 209 33 73         # =
-click 14 36 193 32          # the display
-xdotool key End shift+Home ctrl+c
-wait_until 10 clipboard_is 15 || fail "by mouse, 1 2 + 3 = shows '$(xclip -o -selection clipboard 2>/dev/null || true)'"
+# The controls in client pixels: left, top, width, height.
+declare -A at=([1]="16 129 33 33" [2]="56 129 33 33" [3]="96 129 33 33" [4]="16 169 33 33" [5]="56 169 33 33"
+  [6]="96 169 33 33" [7]="16 209 33 33" [8]="56 209 33 33" [9]="96 209 33 33" [0]="16 249 73 33" [.]="96 249 33 33"
+  [=]="176 209 33 73" [/]="136 129 33 33" [*]="136 169 33 33" [-]="136 209 33 33" [+]="136 249 33 33"
+  [display]="14 36 193 32" [clear]="16 89 73 33" [1/x]="176 169 33 33" [x2]="176 89 33 33" [sqrt]="136 89 33 33"
+  [%]="176 129 33 33" [neg]="96 89 33 33")
+# click NAME...: each control clicked at the centre where it is drawn.
+click() {
+  local name left top width height
+  for name in "$@"; do
+    read -r left top width height <<<"${at[$name]}"
+    xdotool mousemove --sync $((client_x + left + width / 2)) $((client_y + top + height / 2)) click 1
+  done
+}
+# shows TEXT: the display, clicked and copied, holds TEXT.
+shows() {
+  printf 'none' | xclip -selection clipboard
+  click display
+  xdotool key End shift+Home ctrl+c
+  wait_until 10 clipboard_is "$1" || fail "by mouse: the display shows '$(xclip -o -selection clipboard 2>/dev/null || true)', not '$1'"
+}
+click clear 1 2 + 3 =
+shows 15
+# Every other key, each result as the reference model gives it.
+click clear 7 8 9 . 4 5 6 neg;  shows -789.456
+click neg - 0 . 4 5 6 =;  shows 789
+click x2;                 shows 622521
+click sqrt;               shows 789
+click 1/x;                shows 0.00126742712294043
+click %;                  shows 1.26742712294043E-5
+click '*' 6 =;            shows 7.60456273764258E-5
+click clear;              shows ' '
 
 # --- The menu command, clicked, ends the program with 0.
 xdotool mousemove --sync $((client_x + 12)) $(((window_y + client_y) / 2)) click 1
