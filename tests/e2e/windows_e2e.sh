@@ -115,6 +115,13 @@ red=$(import -window "$box" -depth 8 txt:- 2>/dev/null |
   awk -F'[(),]' 'NR > 1 && $2 > 180 && $3 < 90 && $4 < 90 {n++} END {print n + 0}')
 [ "$red" -gt 40 ] || fail "no stop icon in the box ($red red pixels)"
 [ "$(entries)" = "$app" ] || fail "taskbar entries while the box is up: $(entries)"
+# While the box is up, the taskbar entry's Close and a click on the main
+# window's "1" change nothing: the box stays up and active, the program runs.
+wmctrl -i -c "$app"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --sync $((X + 32)) $((Y + 19 + 145)) click 1   # "1", below the 19-px menu bar
+box_stays() { box_up >/dev/null && is_active "$box" && kill -0 "$pid"; }
+for _ in 1 2 3 4 5; do box_stays || fail "the box did not stay up, active, with the program running"; sleep 0.2; done
 xdotool key Return
 box_gone() { ! box_up; }
 wait_until 20 box_gone || fail "the box was not closed by Return"
@@ -218,6 +225,17 @@ show
 xdotool key alt+F4
 expect_exit 0 "after Alt+F4"
 
+# --- An ordinary start (start.exe asks for SW_SHOWNORMAL, as Explorer does)
+# keeps the stored state: one iconic taskbar entry, no window shown.
+"$WINE" start /wait my.tool.exe 2>>"$work/stderr" &
+pid=$!
+wait_until 60 entry || fail "no taskbar entry at an ordinary start: $(entries)"
+app=$(entry)
+[ "$(window_state "$app")" = Iconic ] || fail "an ordinary start is not minimized: $(window_state "$app")"
+! window_named Pirwen >/dev/null || fail "an ordinary start showed the main window"
+wmctrl -i -c "$app"
+expect_exit 0 "after an ordinary start"
+
 # --- A start with the request to show maximized shows the window maximized at once.
 "$WINE" start /wait /max my.tool.exe 2>>"$work/stderr" &
 pid=$!
@@ -239,6 +257,19 @@ press 8 Tab; xdotool key Return      # =
 display_is 0,25 11
 xdotool key F10 Return      # the menu command, by keyboard
 expect_exit 0 "after the locale's run, by the menu command"
+
+# --- Where Wine's locales differ (LANG=en_US.UTF-8 LC_CTYPE=de_DE.UTF-8: the
+# thread's and the user's locale are English, the system's German), the
+# separator at start-up is the thread locale's: 1 / 4 = shows 0.25.
+launch -u LC_ALL -u LC_MESSAGES -u LC_NUMERIC LANG=en_US.UTF-8 LC_CTYPE=de_DE.UTF-8
+show
+xdotool key Return          # 1
+press 12 Tab; xdotool key Return     # /
+press 9 shift+Tab; xdotool key Return   # 4
+press 8 Tab; xdotool key Return      # =
+display_is 0.25 11
+xdotool key alt+F4
+expect_exit 0 "after the run with differing locales"
 
 # --- Log-off: the program ends through its own end-of-session path. wineboot
 # ends any process that is still running with exit code 0 as well, so its
