@@ -3,7 +3,8 @@
 # minimized start as one taskbar entry, the window at its place, keys from the
 # keyboard, the error box, the maximized start, the separator of the locale,
 # and every way of ending, the log-off included.
-# Usage: WINEPREFIX=... windows_e2e.sh PATH_TO_Pirwen.exe   (see scripts/wine-prefix.sh)
+# Usage: WINEPREFIX=... windows_e2e.sh PATH_TO_Pirwen.exe PATH_TO_system_metrics.exe
+#   (see scripts/wine-prefix.sh)
 set -Eeuo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/x11-session.sh"
@@ -27,6 +28,7 @@ WM_LOG=$work/wm.log start_window_manager
 source "$root/scripts/wine-prefix.sh"
 restart_wine_session  # on this display
 
+metrics=$(realpath "$2")
 # A copy, not a link: the title follows the real file's name.
 cp "$1" "$work/my.tool.exe"
 cd "$work"
@@ -38,9 +40,11 @@ launch() {
   wait_until 60 entry || fail "no taskbar entry: $(entries)"
   app=$(entry)
 }
-# expect_exit CODE WHEN: waits for the program to end with CODE.
+# expect_exit CODE WHEN: waits, up to 60 s, for the program to end with CODE.
 expect_exit() {
   local status=0
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  wait_until 60 ended || fail "the program did not end $2"
   wait "$pid" || status=$?
   [ "$status" -eq "$1" ] || fail "exit code $status $2"
 }
@@ -224,6 +228,43 @@ launch
 show
 xdotool key alt+F4
 expect_exit 0 "after Alt+F4"
+
+# --- Scroll bars. With a client area of 133 x 164 inside both bars (reached
+# by width first, by height first, or both at once), scrolled
+# fully right and down, the controls' extent (209 x 282) ends at the client
+# area's corner, whichever bar came first: the point 5 px from the left, 24 px
+# above the bottom is on "0" (on "8" if the vertical range stops short), and
+# the point 96 px from the left there lies between "+" and "=" (on "+" if the
+# horizontal range stops short).
+read -r bar_width bar_height < <("$WINE" "$metrics" 2>/dev/null | tr -d '\r')
+for first in width height both; do
+  launch
+  show
+  wait_until 20 locate_client || fail "the display's edge is not on screen"
+  menu=$((client_y - window_y))
+  width=$((133 + bar_width)) height=$((menu + 164 + bar_height))
+  eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/old_/')"
+  sized() { eval "$(xdotool getwindowgeometry --shell "$main")"; [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; }
+  if [ "$first" = width ]; then
+    xdotool windowsize "$main" "$width" "$old_HEIGHT"; wait_until 20 sized "$width" "$old_HEIGHT" || fail "not resized"
+  elif [ "$first" = height ]; then
+    xdotool windowsize "$main" "$old_WIDTH" "$height"; wait_until 20 sized "$old_WIDTH" "$height" || fail "not resized"
+  fi
+  xdotool windowsize "$main" "$width" "$height"
+  wait_until 20 sized "$width" "$height" || fail "not resized to $width x $height"
+  # Page down, then right, in the bars' tracks. (A pointer already in place
+  # would keep "mousemove --sync" waiting: it moves once, then clicks.)
+  xdotool mousemove --sync $((client_x + 133 + bar_width / 2)) $((client_y + 164 - bar_height - 4)) \
+    click --repeat 10 --delay 50 1
+  xdotool mousemove --sync $((client_x + 133 - bar_width - 4)) $((client_y + 164 + bar_height / 2)) \
+    click --repeat 10 --delay 50 1
+  xdotool key Return        # "1", which has the focus
+  xdotool mousemove --sync $((client_x + 5)) $((client_y + 140)) click 1
+  xdotool mousemove --sync $((client_x + 96)) $((client_y + 140)) click 1
+  display_is 10 9 || fail "$first first: the display after 1 and the two clicks"
+  xdotool key alt+F4
+  expect_exit 0 "after the scroll bars' run"
+done
 
 # --- An ordinary start (start.exe asks for SW_SHOWNORMAL, as Explorer does)
 # keeps the stored state: one iconic taskbar entry, no window shown.
