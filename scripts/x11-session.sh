@@ -104,3 +104,22 @@ taskbar_windows() {
     xprop -id "$w" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_SKIP_TASKBAR || echo "$w"
   done
 }
+
+# horizontal_edge WINDOW: where a window shows its first horizontal line of
+# one colour over 150 px, other than its most common colour and white (the
+# sunken edge of a wide text field), as "X Y" relative to the window.
+horizontal_edge() {
+  local X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" -depth 8 txt:- 2>/dev/null | awk -F'[:,() ]+' '
+    NR > 1 { colour[NR] = $3 "," $4 "," $5; x[NR] = $1; y[NR] = $2; count[colour[NR]]++ }
+    END {
+      for (c in count) if (count[c] > most) { most = count[c]; background = c }
+      for (i = 2; i <= NR; i++) {
+        if (y[i] != row) { row = y[i]; run = 0; previous = "" }
+        run = (colour[i] == previous && colour[i] != background && colour[i] != "255,255,255") ? run + 1 : 1
+        previous = colour[i]
+        if (run == 150) { print x[i] - 149, y[i]; exit }
+      }
+    }'
+}

@@ -161,23 +161,14 @@ wait_until 20 box_gone || fail "the long message's box was not closed by Return"
 
 # --- By mouse: keys clicked at the centres where they are drawn. The client
 # area's place comes from the screen: the display's sunken edge is the first
-# horizontal line, other than white, of one colour over 150 pixels (no key
-# is that wide); it is drawn at client (14, 36).
+# horizontal line of one colour over 150 px (no key is that wide) other than
+# the background and white; it is drawn at client (14, 36).
 wait_until 20 is_active "$main" || fail "the main window is not active after the long message"
 locate_client() {
-  local X Y WIDTH HEIGHT SCREEN background
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  pixels() { import -window root -crop "$1" -depth 8 txt:- 2>/dev/null; }
-  background=$(pixels "1x1+$((X + 2))+$((Y + HEIGHT - 2))" | awk -F'[:,() ]+' 'NR == 2 {print $3 "," $4 "," $5}')
-  read -r edge_x edge_y < <(pixels "${WIDTH}x${HEIGHT}+${X}+${Y}" | awk -F'[:,() ]+' -v bg="$background" '
-    NR > 1 {
-      colour = $3 "," $4 "," $5
-      if ($2 != row) { row = $2; run = 0; previous = "" }
-      run = (colour == previous && colour != bg && colour != "255,255,255") ? run + 1 : 1
-      previous = colour
-      if (run == 150 && !found) { found = 1; print $1 - 149, $2 }
-    }')
+  local X Y WIDTH HEIGHT SCREEN edge_x edge_y
+  read -r edge_x edge_y < <(horizontal_edge "$main")
   [ -n "${edge_y:-}" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$main")"
   client_x=$((X + edge_x - 14)) client_y=$((Y + edge_y - 36)) window_y=$Y
 }
 wait_until 20 locate_client || fail "the display's edge is not on screen"
