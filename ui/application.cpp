@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QIcon>
@@ -107,10 +108,29 @@ void KeepOffTaskbar(QWidget* box) {
     xcb_flush(connection);
 }
 
+// Qt's own interface for a message box repeats the shown text as its value;
+// with the label's name a screen reader then spoke the message twice. A box
+// of this program is an alert named by its title, with no text of its own:
+// the message is its label's name alone.
+class MessageBoxAccessible : public QAccessibleWidget {
+public:
+    explicit MessageBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text role) const override {
+        return role == QAccessible::Name ? widget()->windowTitle() : QString();
+    }
+};
+
+QAccessibleInterface* MessageBoxAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QMessageBox") && object != nullptr && object->isWidgetType())
+        return new MessageBoxAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 // The modal error box: stop icon, one OK button, plain text. Ctrl+C copies
 // the whole message, also where the box shows only its start and end. The
 // zero-width spaces that let long runs wrap stay on screen: what assistive
-// technology reads and what is copied from the box hold the message exactly.
+// technology reads (the label's name) and what is copied from the box hold
+// the message exactly.
 class ErrorBox : public QMessageBox {
 public:
     ErrorBox(const QString& title, const QString& message, QWidget* parent)
@@ -119,7 +139,6 @@ public:
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         setWindowModality(Qt::ApplicationModal);
-        setAccessibleDescription(message);
         if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) label->setAccessibleName(message);
         // A selection copied from the label, by its menu or as the X11
         // primary selection, loses the zero-width spaces.
@@ -186,6 +205,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(BeforeApplicat
     setApplicationName(QStringLiteral("Pirwen"));
     setDesktopFileName(QStringLiteral("org.pirwen.Pirwen"));
     setWindowIcon(ProgramIcon());
+    QAccessible::installFactory(MessageBoxAccessibleFactory);
     RefreshDecimalSeparator();
     InstallTerminationSignals();
 }

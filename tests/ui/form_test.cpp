@@ -349,12 +349,11 @@ private slots:
     void messageStaysExactOutsideTheScreen() {
         const QString typed = QString(100, QLatin1Char('7')) + QLatin1Char('x');
         const QString expected = "'" + typed + "' is not a valid floating point value.";
-        QString shown, boxName, boxDescription, labelName, copied;
+        QString shown, boxName, labelName, copied;
         WhenBoxShows([&](QMessageBox* box) {
             auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             shown = label->text();
             boxName = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name);
-            boxDescription = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description);
             labelName = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
             label->setSelection(0, static_cast<int>(label->text().size()));
             QGuiApplication::clipboard()->setText(label->selectedText());  // as the label's Copy does
@@ -364,9 +363,30 @@ private slots:
         Click({"Button12"});
         QVERIFY(shown.contains(QChar(0x200B)));  // on screen, the run may wrap
         QCOMPARE(boxName, TApplication::Instance()->Title());
-        QCOMPARE(boxDescription, expected);
         QCOMPARE(labelName, expected);
         QCOMPARE(copied, expected);
+    }
+
+    // A screen reader speaks the box's properties: the message must stand in
+    // exactly one of them, the label's name, so that it is spoken once.
+    void messageIsOnePropertyOfTheBox() {
+        const QString message = QStringLiteral("Floating point division by zero.");
+        QStringList carriers;
+        WhenBoxShows([&](QMessageBox* box) {
+            std::function<void(QAccessibleInterface*, const QString&)> visit = [&](QAccessibleInterface* object,
+                                                                                  const QString& where) {
+                const std::pair<QAccessible::Text, const char*> roles[] = {
+                    {QAccessible::Name, "name"}, {QAccessible::Description, "description"},
+                    {QAccessible::Value, "value"}, {QAccessible::Help, "help"}};
+                for (const auto& [role, name] : roles)
+                    if (object->text(role).contains(message)) carriers << where + " " + name;
+                for (int i = 0; i < object->childCount(); ++i)
+                    visit(object->child(i), where + "/" + object->child(i)->object()->objectName());
+            };
+            visit(QAccessible::queryAccessibleInterface(box), QStringLiteral("box"));
+        });
+        Click({"Button5", "Button13", "Button10", "Button12"});  // 5 / 0 =
+        QCOMPARE(carriers, QStringList{QStringLiteral("box/qt_msgbox_label name")});
     }
 
     void aPastedMegabyteIsElidedButCopyableWhole() {
