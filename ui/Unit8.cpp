@@ -55,7 +55,7 @@ void TForm1::PressCalcKey(TCalcKey key) {
     const QByteArray display = ui_.Edit1->text().toUtf8();
     const std::string shown = core_.PressKey(key, std::string_view(display.constData(), display.size()));
     ui_.Edit1->setText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
-    AnnounceToAssistiveTechnology(focusWidget(), ui_.Edit1->text());
+    AnnounceToAssistiveTechnology(focusWidget(), SpokenConfirmation(key, ui_.Edit1->text()));
 }
 
 void TForm1::Button1Click() { PressCalcKey(TCalcKey::ckDigit1); }

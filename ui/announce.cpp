@@ -28,3 +28,15 @@ void AnnounceToAssistiveTechnology(QWidget* focused, const QString& text) {
           << QVariantMap();
     bus.send(event);
 }
+
+QString SpokenConfirmation(pirwen::TCalcKey key, const QString& display) {
+    using pirwen::TCalcKey;
+    switch (key) {
+        case TCalcKey::ckAdd: return QStringLiteral("plus");
+        case TCalcKey::ckSubtract: return QStringLiteral("minus");
+        case TCalcKey::ckMultiply: return QStringLiteral("times");
+        case TCalcKey::ckDivide: return QStringLiteral("divided by");
+        case TCalcKey::ckClear: return QStringLiteral("blank");
+        default: return display;
+    }
+}

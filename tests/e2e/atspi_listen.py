@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Listens on the accessibility bus, as a screen reader does, for the text
-that the focused object announces, and exits 0 once an event carries WANTED
-in its string data, 1 after TIMEOUT seconds without one.
+"""Listens on the accessibility bus, as a screen reader does, for the texts
+that the focused object announces, and exits 0 once events have carried each
+WANTED text as their whole string data, in the order given; 1 after TIMEOUT
+seconds without them.
 
-Usage: atspi_listen.py WANTED TIMEOUT
+Usage: atspi_listen.py TIMEOUT WANTED...
 Prints READY once listening, and one line per event seen.
 """
 import sys
@@ -11,7 +12,7 @@ import sys
 import pyatspi
 from gi.repository import GLib
 
-wanted, timeout = sys.argv[1], int(sys.argv[2])
+timeout, wanted = int(sys.argv[1]), sys.argv[2:]
 found = False
 
 
@@ -24,7 +25,9 @@ def on_event(event):
         name, focused = "?", False
     data = event.any_data
     print(f"{event.type} on {name!r} focused={focused} data={data!r}", flush=True)
-    if focused and isinstance(data, str) and wanted in data:
+    if focused and wanted and data == wanted[0]:
+        wanted.pop(0)
+    if not wanted:
         found = True
         pyatspi.Registry.stop()
 

@@ -20,7 +20,7 @@ start_private_display
 WM_LOG=$work/wm.log start_window_manager
 
 start_accessibility_bus "$work" || fail "no accessibility bus"
-/usr/bin/python3 "$root/tests/e2e/atspi_listen.py" 15 60 >"$work/spoken.log" 2>&1 &
+/usr/bin/python3 "$root/tests/e2e/atspi_listen.py" 60 blank ' 1' ' 12' plus 3 15 >"$work/spoken.log" 2>&1 &
 listener=$!
 wait_until 20 grep -q READY "$work/spoken.log" || fail "the accessibility listener did not start: $(cat "$work/spoken.log")"
 
@@ -74,6 +74,7 @@ click() {
   local menubar=$((HEIGHT - client_height))
   xdotool mousemove --sync $((X + $1 + $3 / 2)) $((Y + menubar + $2 + $4 / 2)) click 1
 }
+key_clear() { click 16 89 73 33; }
 key_1() { click 16 129 33 33; }
 key_2() { click 56 129 33 33; }
 key_3() { click 96 129 33 33; }
@@ -84,11 +85,12 @@ key_divide() { click 136 129 33 33; }
 key_add() { click 136 249 33 33; }
 clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 
-key_1; key_2; key_add; key_3; key_equals
+key_clear; key_1; key_2; key_add; key_3; key_equals
 click 14 36 193 32          # into the display
 xdotool key ctrl+a ctrl+c
 wait_until 10 clipboard_is 15 || fail "display shows '$(xclip -o -selection clipboard 2>/dev/null)', not 15"
-# "=" had the focus when it showed 15; a screen reader was told.
+# Every key was confirmed, in words, on the focused key: clear as "blank",
+# "+" as "plus", the others by the display's text, 15 when "=" showed it.
 status=0
 wait "$listener" || status=$?
 [ "$status" -eq 0 ] || fail "no spoken result on the focused key: $(cat "$work/spoken.log")"
