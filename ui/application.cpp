@@ -27,6 +27,7 @@
 #include "pirwen/errors.h"
 #include "pirwen/number_text.h"
 #include "pirwen/rules.h"
+#include "display_accessible.h"
 #include "throw_site.h"
 
 // --- The locale ------------------------------------------------------------------
@@ -206,6 +207,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(BeforeApplicat
     setDesktopFileName(QStringLiteral("org.pirwen.Pirwen"));
     setWindowIcon(ProgramIcon());
     QAccessible::installFactory(MessageBoxAccessibleFactory);
+    QAccessible::installFactory(DisplayAccessibleFactory);
     RefreshDecimalSeparator();
     InstallTerminationSignals();
 }

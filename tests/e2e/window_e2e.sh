@@ -147,6 +147,16 @@ for name in Pirwen pirwen; do
   expect_exit 0 "after SIGTERM"
 done
 
+# Every text query a screen reader makes of the display answers within a
+# second, right; the program still ends by SIGTERM, or the test ends it.
+launch
+/usr/bin/python3 "$root/tests/e2e/atspi_text.py" "$pid" >"$work/text.log" 2>&1 ||
+  { kill -KILL "$pid" 2>/dev/null; fail "text queries: $(tail -5 "$work/text.log")"; }
+kill -TERM "$pid"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+wait_until 10 ended || { kill -KILL "$pid"; fail "the program did not end on SIGTERM after the text queries"; }
+expect_exit 0 "after the text queries"
+
 # Without any display: the start-up failure text on stderr and exit code 1.
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$work/my.tool" 2>"$work/nodisplay" || status=$?
