@@ -28,6 +28,7 @@
 #include "pirwen/number_text.h"
 #include "pirwen/rules.h"
 #include "display_accessible.h"
+#include "menu_accessible.h"
 #include "throw_site.h"
 
 // --- The locale ------------------------------------------------------------------
@@ -208,6 +209,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(BeforeApplicat
     setWindowIcon(ProgramIcon());
     QAccessible::installFactory(MessageBoxAccessibleFactory);
     QAccessible::installFactory(DisplayAccessibleFactory);
+    QAccessible::installFactory(MenuBarAccessibleFactory);
     RefreshDecimalSeparator();
     InstallTerminationSignals();
 }

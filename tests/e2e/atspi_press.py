@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Drives the program of process PID over the accessibility bus, as a screen
 reader or a switch user does: presses the keys named KEYS through their
-default action, prints the display's text, then presses the menu command.
+default action, prints the display's text, then presses the menu command,
+which must be named "Close".
 
 Usage: atspi_press.py PID KEY... 
 Prints "display: TEXT" after the keys; exits 1 when the program, a key, the
@@ -51,4 +52,6 @@ display = find(app, lambda a: a.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_EN
 text = display.queryText()
 print(f"display: {text.getText(0, -1)}", flush=True)
 menu = find(app, lambda a: a.getRole() == pyatspi.ROLE_MENU_ITEM)
+if menu.name != "Close":  # the caption is Arabic; its spoken name is English
+    sys.exit(f"the menu command is named {menu.name!r}, not 'Close'")
 press(menu)

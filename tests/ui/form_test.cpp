@@ -389,6 +389,19 @@ private slots:
         QCOMPARE(carriers, QStringList{QStringLiteral("box/qt_msgbox_label name")});
     }
 
+    // The menu command keeps its caption and is named in words a screen
+    // reader speaks; pressed through its accessible action, it closes.
+    void menuCommandIsNamedClose() {
+        auto* bar = form_->findChild<QMenuBar*>();
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(menu->childCount(), 1);
+        QAccessibleInterface* command = menu->child(0);
+        QCOMPARE(command->role(), QAccessible::MenuItem);
+        QCOMPARE(command->text(QAccessible::Name), QStringLiteral("Close"));
+        QCOMPARE(form_->findChild<QAction*>("N1")->text(), QString::fromUtf8("\u0625\u063A\u0644\u0627\u0642"));
+        QCOMPARE(menu->child(0), command);  // the same object for every client
+    }
+
     void aPastedMegabyteIsElidedButCopyableWhole() {
         const QString pasted(1'000'000, QLatin1Char('7'));
         const QString expected = "'" + pasted + "x' is not a valid floating point value.";
