@@ -105,6 +105,14 @@ taskbar_windows() {
   done
 }
 
+# only_taskbar_window: the one window that makes a taskbar entry; fails
+# while there is none or more than one.
+only_taskbar_window() {
+  local windows
+  windows=$(taskbar_windows)
+  [ -n "$windows" ] && [ "$(wc -w <<<"$windows")" -eq 1 ] && echo "$windows"
+}
+
 # horizontal_edge WINDOW: where a window shows its first horizontal line of
 # one colour over 150 px, other than its most common colour and white (the
 # sunken edge of a wide text field), as "X Y" relative to the window.
@@ -122,4 +130,15 @@ horizontal_edge() {
         if (run == 150) { print x[i] - 149, y[i]; exit }
       }
     }'
+}
+
+# client_origin WINDOW LEFT TOP: where on screen the client area of WINDOW
+# begins, as "X Y", from its wide text field whose sunken edge is drawn at
+# client (LEFT, TOP); fails while no such edge shows.
+client_origin() {
+  local X Y WIDTH HEIGHT SCREEN edge_x edge_y
+  read -r edge_x edge_y < <(horizontal_edge "$1")
+  [ -n "${edge_y:-}" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$((X + edge_x - $2)) $((Y + edge_y - $3))"
 }

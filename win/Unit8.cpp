@@ -232,10 +232,10 @@ void TForm1::N1Click() { SendMessageW(window_, WM_CLOSE, 0, 0); }
 // --- Scroll bars -------------------------------------------------------------------
 
 // A bar shows while the client area is smaller than the controls' extent
-// in its direction; scrolling moves all controls together.
-// The bars are decided together, from the client area without them: a bar
-// that one direction needs takes room from the other, which may then need
-// its bar too. The bars' sizes are the system's.
+// in its direction; scrolling moves all controls together. The bars are
+// decided together, from the client area without them: a bar that one
+// direction needs takes room from the other, which may then need its bar
+// too. The bars' sizes are the system's.
 void TForm1::UpdateScrollBars() {
     RECT client{};
     GetClientRect(window_, &client);

@@ -4,7 +4,7 @@ reader or a switch user does: presses the keys named KEYS through their
 default action, prints the display's text, then presses the menu command,
 which must be named "Close".
 
-Usage: atspi_press.py PID KEY... 
+Usage: atspi_press.py PID KEY...
 Prints "display: TEXT" after the keys; exits 1 when the program, a key, the
 display or the menu command cannot be found.
 """
@@ -13,27 +13,9 @@ import time
 
 import pyatspi
 
+from atspi_app import descendant
+
 pid, keys = int(sys.argv[1]), sys.argv[2:]
-
-
-def application():
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        for app in pyatspi.Registry.getDesktop(0):
-            try:
-                if app is not None and app.get_process_id() == pid:
-                    return app
-            except Exception:  # an application that went away
-                pass
-        time.sleep(0.1)
-    sys.exit(f"no application with process id {pid} on the accessibility bus")
-
-
-def find(root, predicate):
-    found = pyatspi.findDescendant(root, predicate)
-    if found is None:
-        sys.exit("not found on the accessibility bus")
-    return found
 
 
 def press(accessible):
@@ -43,15 +25,14 @@ def press(accessible):
     action.doAction(index)
 
 
-app = application()
 for key in keys:
-    button = find(app, lambda a, k=key: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == k)
+    button = descendant(pid, lambda a, k=key: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == k)
     press(button)
     time.sleep(0.3)  # the button's click is animated
-display = find(app, lambda a: a.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and a.getRole() != pyatspi.ROLE_PUSH_BUTTON)
+display = descendant(pid, lambda a: a.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY))
 text = display.queryText()
 print(f"display: {text.getText(0, -1)}", flush=True)
-menu = find(app, lambda a: a.getRole() == pyatspi.ROLE_MENU_ITEM)
+menu = descendant(pid, lambda a: a.getRole() == pyatspi.ROLE_MENU_ITEM)
 if menu.name != "Close":  # the caption is Arabic; its spoken name is English
     sys.exit(f"the menu command is named {menu.name!r}, not 'Close'")
 press(menu)

@@ -16,6 +16,8 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 import pyatspi  # noqa: E402
 
+from atspi_app import descendant  # noqa: E402
+
 Atspi.set_timeout(1000, 15000)  # a query unanswered after a second fails
 pid = int(sys.argv[1])
 TEXTS = ["", " ", "1", "3.5", "1234567890" * 4]
@@ -27,24 +29,8 @@ BOUNDARIES = {
 }
 WHOLE = {"SENTENCE_START", "SENTENCE_END", "LINE_START", "LINE_END"}
 
-
-def display():
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        for app in pyatspi.Registry.getDesktop(0):
-            try:
-                if app is not None and app.get_process_id() == pid:
-                    found = pyatspi.findDescendant(app, lambda a: a.getRole() == pyatspi.ROLE_TEXT)
-                    if found is not None:
-                        return found
-            except Exception:
-                pass
-        time.sleep(0.1)
-    sys.exit(f"no display of process {pid} on the accessibility bus")
-
-
 failures = []
-edit = display()
+edit = descendant(pid, lambda a: a.getRole() == pyatspi.ROLE_TEXT)
 for content in TEXTS:
     try:
         edit.queryEditableText().setTextContents(content)

@@ -31,9 +31,8 @@ restart_wine_session  # on this display, with the new dpi
 
 "$WINE" "$program" 2>/dev/null &
 pid=$!
-entry() { local e; e=$(taskbar_windows); [ "$(wc -w <<<"$e")" -eq 1 ] && echo "$e"; }
-wait_until 60 entry || fail "no taskbar entry"
-app=$(entry)
+wait_until 60 only_taskbar_window || fail "no taskbar entry"
+app=$(only_taskbar_window)
 xdotool windowactivate "$app"
 # The main window: "Pirwen", as the application window (the taskbar entry) is.
 main_window() {
@@ -48,11 +47,10 @@ main=$(main_window)
 # The client area's place, from the display's sunken edge (horizontal_edge).
 # At 144 dpi the display's left and top edges are at client (22, 55).
 locate_client() {
-  local X Y WIDTH HEIGHT SCREEN edge_x edge_y
-  read -r edge_x edge_y < <(horizontal_edge "$main")
-  [ -n "${edge_y:-}" ] || return 1
+  local X Y WIDTH HEIGHT SCREEN
+  read -r client_x client_y < <(client_origin "$main" 22 55) || return 1
   eval "$(xdotool getwindowgeometry --shell "$main")"
-  client_x=$((X + edge_x - 22)) client_y=$((Y + edge_y - 55)) right=$((X + WIDTH))
+  right=$((X + WIDTH))
 }
 wait_until 20 locate_client || fail "the display's edge is not on screen"
 

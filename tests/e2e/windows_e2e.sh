@@ -37,8 +37,8 @@ cd "$work"
 launch() {
   env "$@" "$WINE" my.tool.exe 2>>"$work/stderr" &
   pid=$!
-  wait_until 60 entry || fail "no taskbar entry: $(entries)"
-  app=$(entry)
+  wait_until 60 only_taskbar_window || fail "no taskbar entry: $(taskbar_windows)"
+  app=$(only_taskbar_window)
 }
 # expect_exit CODE WHEN: waits, up to 60 s, for the program to end with CODE.
 expect_exit() {
@@ -48,13 +48,9 @@ expect_exit() {
   wait "$pid" || status=$?
   [ "$status" -eq "$1" ] || fail "exit code $status $2"
 }
-clients() { client_windows; }
-name_of() { window_name "$1"; }
-entries() { taskbar_windows; }
-entry() { local e; e=$(entries); [ -n "$e" ] && [ "$(wc -w <<<"$e")" -eq 1 ] && echo "$e"; }
 window_named() {
   local w
-  for w in $(clients); do [ "$(name_of "$w")" = "$1" ] && { echo "$w"; return 0; }; done
+  for w in $(client_windows); do [ "$(window_name "$w")" = "$1" ] && { echo "$w"; return 0; }; done
   return 1
 }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(($1))" ]; }
@@ -79,14 +75,14 @@ display_is() {
 
 # --- Start: one iconic entry titled "my"; activation shows "Pirwen" at its place.
 launch WINEDEBUG=trace+msgbox
-[ "$(name_of "$app")" = my ] || fail "taskbar entry titled '$(name_of "$app")'"
+[ "$(window_name "$app")" = my ] || fail "taskbar entry titled '$(window_name "$app")'"
 [ "$(window_state "$app")" = Iconic ] || fail "not started minimized: $(window_state "$app")"
 show
 eval "$(xdotool getwindowgeometry --shell "$main")"
 # The window's outer corner is at (337, 164); its client area lies inside the
 # frame and caption, which the window manager draws.
 [ "$X" -ge 337 ] && [ "$X" -le 347 ] && [ "$Y" -ge 164 ] && [ "$Y" -le 200 ] || fail "main window at $X,$Y"
-[ "$(entries)" = "$app" ] || fail "taskbar entries after activation: $(entries)"
+[ "$(taskbar_windows)" = "$app" ] || fail "taskbar entries after activation: $(taskbar_windows)"
 
 # --- 1 2 + 3 = shows 15: the focus starts on "1"; Enter and Space press the
 # focused key, Right moves to the next one; a character typed on a key and
@@ -107,7 +103,7 @@ press 3 shift+Tab; xdotool key Return   # 0
 press 2 Tab; xdotool key Return         # =
 box_up() {
   local w
-  for w in $(clients); do [ "$w" != "$app" ] && [ "$(name_of "$w")" = my ] && { echo "$w"; return 0; }; done
+  for w in $(client_windows); do [ "$w" != "$app" ] && [ "$(window_name "$w")" = my ] && { echo "$w"; return 0; }; done
   return 1
 }
 wait_until 20 box_up || fail "no error box titled 'my'"
@@ -118,7 +114,7 @@ grep -q "MSGBOX_OnInit L\"Floating point division by zero.\"" "$work/stderr" || 
 red=$(import -window "$box" -depth 8 txt:- 2>/dev/null |
   awk -F'[(),]' 'NR > 1 && $2 > 180 && $3 < 90 && $4 < 90 {n++} END {print n + 0}')
 [ "$red" -gt 40 ] || fail "no stop icon in the box ($red red pixels)"
-[ "$(entries)" = "$app" ] || fail "taskbar entries while the box is up: $(entries)"
+[ "$(taskbar_windows)" = "$app" ] || fail "taskbar entries while the box is up: $(taskbar_windows)"
 # While the box is up, the taskbar entry's Close and a click on the main
 # window's "1" change nothing: the box stays up and active, the program runs.
 wmctrl -i -c "$app"
@@ -165,11 +161,10 @@ wait_until 20 box_gone || fail "the long message's box was not closed by Return"
 # the background and white; it is drawn at client (14, 36).
 wait_until 20 is_active "$main" || fail "the main window is not active after the long message"
 locate_client() {
-  local X Y WIDTH HEIGHT SCREEN edge_x edge_y
-  read -r edge_x edge_y < <(horizontal_edge "$main")
-  [ -n "${edge_y:-}" ] || return 1
+  local X Y WIDTH HEIGHT SCREEN
+  read -r client_x client_y < <(client_origin "$main" 14 36) || return 1
   eval "$(xdotool getwindowgeometry --shell "$main")"
-  client_x=$((X + edge_x - 14)) client_y=$((Y + edge_y - 36)) window_y=$Y
+  window_y=$Y
 }
 wait_until 20 locate_client || fail "the display's edge is not on screen"
 # The controls in client pixels: left, top, width, height.
@@ -261,8 +256,8 @@ done
 # keeps the stored state: one iconic taskbar entry, no window shown.
 "$WINE" start /wait my.tool.exe 2>>"$work/stderr" &
 pid=$!
-wait_until 60 entry || fail "no taskbar entry at an ordinary start: $(entries)"
-app=$(entry)
+wait_until 60 only_taskbar_window || fail "no taskbar entry at an ordinary start: $(taskbar_windows)"
+app=$(only_taskbar_window)
 [ "$(window_state "$app")" = Iconic ] || fail "an ordinary start is not minimized: $(window_state "$app")"
 ! window_named Pirwen >/dev/null || fail "an ordinary start showed the main window"
 wmctrl -i -c "$app"
