@@ -42,6 +42,9 @@ pirwen_entries() {
   win reg query "$uninstall_key" /s | tr -d '\r' | awk '/^HKEY/ {key = $0} /DisplayName +REG_SZ +Pirwen$/ {print key}'
 }
 value_of() { win reg query "$1" /v "$2" | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+# value_is KEY NAME VALUE: the registry holds VALUE, asked again for up to
+# 20 s (a single query of Wine's reg has come back empty now and then).
+value_is() { local k=$1 n=$2 v=$3; has() { [ "$(value_of "$k" "$n")" = "$v" ]; }; wait_until 20 has; }
 # What names Pirwen in the prefix: its files and folders, and its registry
 # keys and values (HKLM and HKCU as reg exports them).
 snapshot() {
@@ -64,10 +67,10 @@ product_codes="${product_code//[\{\}]/}|$(packed "$product_code")"
 exe="$drive_c/Program Files/Pirwen/Pirwen.exe"
 [ -f "$exe" ] || fail "no $exe"
 cmp -s "$exe" "$sources/Pirwen.exe" || fail "the installed program is not the built one"
-[ "$(value_of "$entry" DisplayName)" = Pirwen ] || fail "DisplayName $(value_of "$entry" DisplayName)"
-[ "$(value_of "$entry" DisplayVersion)" = "$version" ] || fail "DisplayVersion $(value_of "$entry" DisplayVersion)"
-[ "$(value_of "$entry" Publisher)" = "The Pirwen developers" ] || fail "Publisher $(value_of "$entry" Publisher)"
-[ "$(value_of "$entry" DisplayIcon)" = 'C:\Program Files\Pirwen\Pirwen.exe,0' ] ||
+value_is "$entry" DisplayName Pirwen || fail "DisplayName $(value_of "$entry" DisplayName)"
+value_is "$entry" DisplayVersion "$version" || fail "DisplayVersion $(value_of "$entry" DisplayVersion)"
+value_is "$entry" Publisher "The Pirwen developers" || fail "Publisher $(value_of "$entry" Publisher)"
+value_is "$entry" DisplayIcon 'C:\Program Files\Pirwen\Pirwen.exe,0' ||
   fail "DisplayIcon $(value_of "$entry" DisplayIcon)"
 # Wine's Windows Installer puts the shortcut in the user's Start menu.
 shortcut=$(find "$drive_c" -path '*/Start Menu/Programs/Pirwen.lnk' | head -1)
@@ -94,7 +97,7 @@ win msiexec /i "Z:$work/newer/Pirwen-$newer-x64.msi" /qn || fail "msiexec /i (up
 [ "$(pirwen_entries | wc -l)" -eq 1 ] || fail "uninstall entries after the upgrade: $(pirwen_entries)"
 upgraded=$(pirwen_entries)
 [ "$upgraded" != "$entry" ] || fail "the upgrade kept the old product code"
-[ "$(value_of "$upgraded" DisplayVersion)" = "$newer" ] || fail "version after the upgrade: $(value_of "$upgraded" DisplayVersion)"
+value_is "$upgraded" DisplayVersion "$newer" || fail "version after the upgrade: $(value_of "$upgraded" DisplayVersion)"
 [ -f "$exe" ] || fail "no program after the upgrade"
 new_code=$(basename "${upgraded//\\//}")
 product_codes="$product_codes|${new_code//[\{\}]/}|$(packed "$new_code")"
