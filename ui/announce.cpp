@@ -16,17 +16,25 @@
 // focused object. It is sent here over the accessibility bus connection that
 // Qt's AT-SPI bridge holds, on the path under which the bridge exports the
 // focused key.
+//
+// Clients that cache (libatspi) take an event's text as the object's
+// description, so a second change gives the key its own description back at
+// once. Orca speaks no empty description and lets the first one finish.
 void AnnounceToAssistiveTechnology(QWidget* focused, const QString& text) {
     if (focused == nullptr || !QAccessible::isActive()) return;
     QAccessibleInterface* object = QAccessible::queryAccessibleInterface(focused);
     const QDBusConnection bus(QStringLiteral("a11y"));  // the bridge's connection
     if (object == nullptr || !bus.isConnected()) return;
     const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(object));
-    QDBusMessage event = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
-                                                    QStringLiteral("PropertyChange"));
-    event << QStringLiteral("accessible-description") << 0 << 0 << QVariant::fromValue(QDBusVariant(text))
-          << QVariantMap();
-    bus.send(event);
+    auto descriptionChange = [&path](const QString& description) {
+        QDBusMessage event = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
+                                                        QStringLiteral("PropertyChange"));
+        event << QStringLiteral("accessible-description") << 0 << 0
+              << QVariant::fromValue(QDBusVariant(description)) << QVariantMap();
+        return event;
+    };
+    bus.send(descriptionChange(text));
+    bus.send(descriptionChange(object->text(QAccessible::Description)));
 }
 
 QString SpokenConfirmation(pirwen::TCalcKey key, const QString& display) {
