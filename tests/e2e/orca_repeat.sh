@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs the Orca end-to-end test COUNT times (20 unless given) while two
+# `yes > /dev/null` keep the processors busy, and counts the runs that pass.
+# Usage: orca_repeat.sh PATH_TO_PIRWEN [COUNT]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$1 count=${2:-20}
+yes >/dev/null & load1=$!
+yes >/dev/null & load2=$!
+trap 'kill "$load1" "$load2" 2>/dev/null' EXIT
+passed=0
+for ((run = 1; run <= count; run++)); do
+  if bash "$here/orca_e2e.sh" "$program" >"/tmp/orca_e2e.$$.log" 2>&1; then
+    passed=$((passed + 1))
+    echo "run $run: passed"
+  else
+    echo "run $run: failed"
+    sed 's/^/  /' "/tmp/orca_e2e.$$.log" | grep -v "^  orca: .*push button" | tail -15
+  fi
+done
+rm -f "/tmp/orca_e2e.$$.log"
+echo "Orca end-to-end under load: $passed of $count passed"
+[ "$passed" -eq "$count" ]
