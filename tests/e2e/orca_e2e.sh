@@ -189,14 +189,19 @@ wait_until 10 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "the
 back_on_equals() { grep -qxF "equals push button." <<<"$(spoken_since "$at")"; }
 wait_until 10 back_on_equals || fail "the focus's return to '=' was not spoken: $(spoken_since "$at" | tr '\n' '|')"
 
-# The menu command is spoken as "Close", and closes the program.
+# The menu command is spoken as "Close", and closes the program. Alt opens
+# the menu bar; on a busy machine a tap of it can be lost, and is tried again.
 sleep 0.5
 at=$(mark)
-xdotool key alt
-wait_until 10 speaks "$at" || fail "opening the menu bar spoke nothing"
-sleep 1
-grep -q "^Close" <<<"$(spoken_since "$at")" || fail "the menu command was spoken as: $(spoken_since "$at" | tr '\n' '|')"
+close_spoken() { grep -q "^Close" <<<"$(spoken_since "$at")"; }
+for attempt in 1 2 3; do
+  xdotool key alt
+  wait_until 5 close_spoken && break
+done
+close_spoken || fail "the menu command was spoken as: $(spoken_since "$at" | tr '\n' '|')"
 xdotool key Return
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+wait_until 20 ended || fail "the menu command did not end the program"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status after the menu command"

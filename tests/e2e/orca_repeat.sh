@@ -15,7 +15,8 @@ for ((run = 1; run <= count; run++)); do
     echo "run $run: passed"
   else
     echo "run $run: failed"
-    sed 's/^/  /' "/tmp/orca_e2e.$$.log" | grep -v "^  orca: .*push button" | tail -15
+    grep "^FAIL" "/tmp/orca_e2e.$$.log" | sed "s/^/  /"
+    grep -v "^program: QSpiApplication::keyEventError" "/tmp/orca_e2e.$$.log" | sed "s/^/  /" | tail -25
   fi
 done
 rm -f "/tmp/orca_e2e.$$.log"
