@@ -25,6 +25,13 @@ constexpr int kOwnFontPoints = 8;                           // "MS Sans Serif", 
 constexpr int kLayoutTextHeight = 13;                       // of "0" in the own font, at 96 dpi
 constexpr wchar_t kMenuCaption[] = L"\u0625\u063A\u0644\u0627\u0642";
 
+// Live regions, which MinGW-w64's headers lack or declare only for Windows 8:
+// the property that makes a control one, its "polite" value, and the event
+// that tells screen readers to speak the region's new value.
+constexpr GUID kLiveSettingProperty = {0xC12BCD8E, 0x2A8E, 0x4950, {0x8A, 0xE7, 0x36, 0x25, 0x11, 0x1D, 0x58, 0xEB}};
+constexpr LONG kLivePolite = 1;
+constexpr DWORD kEventObjectLiveRegionChanged = 0x8019;
+
 // One control of the stored layout: positions in client pixels at 96 dpi,
 // the font by face, size in points (at 96 dpi: 8 pt = 11 px, 10 = 13,
 // 12 = 16, 14 = 19, 16 = 21), character set and weight.
@@ -100,10 +107,17 @@ TForm1::TForm1(TApplication& application) : application_(application) {
                     application.Instance(), this);
     if (window_ == nullptr) throw std::runtime_error("the main window cannot be created");
     CreateControls();
+    MakeDisplayLiveRegion();
     UpdateScrollBars();
 }
 
 TForm1::~TForm1() {
+    if (accessibility_ != nullptr) {
+        MSAAPROPID property = kLiveSettingProperty;
+        accessibility_->ClearHwndProps(controls_[kDisplayIndex], OBJID_CLIENT, CHILDID_SELF, &property, 1);
+        accessibility_->Release();
+        CoUninitialize();
+    }
     if (window_ != nullptr) DestroyWindow(window_);
     for (const HFONT font : fonts_) DeleteObject(font);
 }
@@ -161,6 +175,25 @@ void TForm1::CreateControls() {
     extent_ = {scaled(209), scaled(282)};
 }
 
+// Screen readers follow the focused key and do not speak the display, which
+// never has the focus, unless it is a live region: then they speak its new
+// value when told that it changed. Without the accessibility services the
+// calculator works as before, silently.
+void TForm1::MakeDisplayLiveRegion() {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                reinterpret_cast<void**>(&accessibility_))) || accessibility_ == nullptr) {
+        accessibility_ = nullptr;
+        CoUninitialize();
+        return;
+    }
+    VARIANT polite;
+    VariantInit(&polite);
+    polite.vt = VT_I4;
+    polite.lVal = kLivePolite;
+    accessibility_->SetHwndProp(controls_[kDisplayIndex], OBJID_CLIENT, CHILDID_SELF, kLiveSettingProperty, polite);
+}
+
 bool TForm1::IsKey(HWND window) const noexcept {
     for (int i = 0; i < kControlCount; ++i)
         if (i != kDisplayIndex && controls_[static_cast<std::size_t>(i)] == window) return true;
@@ -201,7 +234,14 @@ void TForm1::PressCalcKey(TCalcKey key) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(display)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(display, text.data(), static_cast<int>(text.size()))));
     const std::string shown = core_.PressKey(key, ToAnsi(text));
-    SetWindowTextW(display, FromAnsi(shown).c_str());
+    const std::wstring now = FromAnsi(shown);
+    SetWindowTextW(display, now.c_str());
+    // Screen readers are told of a new number or result; clear and the
+    // operator keys, which empty the display, leave nothing to speak.
+    const bool emptying = key == TCalcKey::ckClear || key == TCalcKey::ckAdd || key == TCalcKey::ckSubtract ||
+                          key == TCalcKey::ckMultiply || key == TCalcKey::ckDivide;
+    if (now != text && !emptying)
+        NotifyWinEvent(kEventObjectLiveRegionChanged, display, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void TForm1::Button1Click() { PressCalcKey(TCalcKey::ckDigit1); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <array>
 #include <vector>
@@ -52,6 +53,7 @@ private:
     // Reads the display, hands it to the core with key, writes the result.
     void PressCalcKey(pirwen::TCalcKey key);
     void CreateControls();
+    void MakeDisplayLiveRegion();
     void UpdateScrollBars();
     void ScrollTo(int x, int y);
     void Scroll(int bar, WORD request);
@@ -70,5 +72,6 @@ private:
     bool shownOnce_ = false;
     bool waitingForPlacement_ = false;  // for the window manager's first placement
     RECT place_{};                      // the place the window was first shown at
+    IAccPropServices* accessibility_ = nullptr;  // holds the display's live-region property
     pirwen::TCalcCore core_;
 };
