@@ -1,5 +1,7 @@
 #include "Unit8.h"
 
+#include "scroll_bars.h"
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -272,25 +274,17 @@ void TForm1::N1Click() { SendMessageW(window_, WM_CLOSE, 0, 0); }
 // --- Scroll bars -------------------------------------------------------------------
 
 // A bar shows while the client area is smaller than the controls' extent
-// in its direction; scrolling moves all controls together. The bars are
-// decided together, from the client area without them: a bar that one
-// direction needs takes room from the other, which may then need its bar
-// too. The bars' sizes are the system's.
+// in its direction; scrolling moves all controls together. The bars' sizes
+// are the system's.
 void TForm1::UpdateScrollBars() {
     RECT client{};
     GetClientRect(window_, &client);
     const LONG style = GetWindowLongW(window_, GWL_STYLE);
-    const int barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
-    const int fullWidth = client.right + ((style & WS_VSCROLL) != 0 ? barWidth : 0);
-    const int fullHeight = client.bottom + ((style & WS_HSCROLL) != 0 ? barHeight : 0);
-    bool horizontal = fullWidth < extent_.cx, vertical = fullHeight < extent_.cy;
-    for (int round = 0; round < 2; ++round) {
-        horizontal = horizontal || (vertical && fullWidth - barWidth < extent_.cx);
-        vertical = vertical || (horizontal && fullHeight - barHeight < extent_.cy);
-    }
-    const int width = fullWidth - (vertical ? barWidth : 0), height = fullHeight - (horizontal ? barHeight : 0);
-    ScrollTo(std::max(0L, std::min(scroll_.x, static_cast<LONG>(extent_.cx - width))),
-             std::max(0L, std::min(scroll_.y, static_cast<LONG>(extent_.cy - height))));
+    const ScrollBars bars = DecideScrollBars(client.right, client.bottom, (style & WS_VSCROLL) != 0,
+                                             (style & WS_HSCROLL) != 0, extent_.cx, extent_.cy,
+                                             GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL));
+    const int width = bars.pageWidth, height = bars.pageHeight;
+    ScrollTo(std::min(scroll_.x, static_cast<LONG>(bars.maxX)), std::min(scroll_.y, static_cast<LONG>(bars.maxY)));
     for (const auto& [bar, page, extent, position] :
          {std::tuple{SB_HORZ, width, extent_.cx, scroll_.x}, std::tuple{SB_VERT, height, extent_.cy, scroll_.y}}) {
         SCROLLINFO info{};

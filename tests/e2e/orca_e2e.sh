@@ -190,15 +190,15 @@ back_on_equals() { grep -qxF "equals push button." <<<"$(spoken_since "$at")"; }
 wait_until 10 back_on_equals || fail "the focus's return to '=' was not spoken: $(spoken_since "$at" | tr '\n' '|')"
 
 # The menu command is spoken as "Close", and closes the program. Alt opens
-# the menu bar; on a busy machine a tap of it can be lost, and is tried again.
+# the menu bar. On a busy machine Qt can hold a key for many seconds while
+# it waits for the accessibility registry's reply (it logs keyEventError
+# then), so the wait is long, and Alt is not tapped again, which would close
+# the menu bar once the first tap arrived.
 sleep 0.5
 at=$(mark)
 close_spoken() { grep -q "^Close" <<<"$(spoken_since "$at")"; }
-for attempt in 1 2 3; do
-  xdotool key alt
-  wait_until 5 close_spoken && break
-done
-close_spoken || fail "the menu command was spoken as: $(spoken_since "$at" | tr '\n' '|')"
+xdotool key alt
+wait_until 40 close_spoken || fail "the menu command was spoken as: $(spoken_since "$at" | tr '\n' '|')"
 xdotool key Return
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 wait_until 20 ended || fail "the menu command did not end the program"
