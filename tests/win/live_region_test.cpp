@@ -87,9 +87,11 @@ protected:
         Search search{process_.dwProcessId, nullptr};
         for (int tries = 0; tries < 900 && search.found == nullptr; ++tries) {  // a first start in a fresh prefix is slow
             EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
-            if (search.found == nullptr) Sleep(100);
+            if (search.found == nullptr) Listen(100);  // this thread answers messages meanwhile
         }
-        ASSERT_NE(search.found, nullptr) << "no main window";
+        DWORD code = 0;
+        GetExitCodeProcess(process_.hProcess, &code);
+        ASSERT_NE(search.found, nullptr) << "no main window; the program's exit code: " << code;
         main_ = search.found;
         display_ = GetDlgItem(main_, kDisplayId);
         ASSERT_NE(display_, nullptr);
