@@ -190,15 +190,21 @@ back_on_equals() { grep -qxF "equals push button." <<<"$(spoken_since "$at")"; }
 wait_until 10 back_on_equals || fail "the focus's return to '=' was not spoken: $(spoken_since "$at" | tr '\n' '|')"
 
 # The menu command is spoken as "Close", and closes the program. Alt opens
-# the menu bar. On a busy machine Qt can hold a key for many seconds while
-# it waits for the accessibility registry's reply (it logs keyEventError
-# then), so the wait is long, and Alt is not tapped again, which would close
-# the menu bar once the first tap arrived.
+# the menu bar. On a busy machine Qt can hold a key for seconds while it
+# waits for the accessibility registry's reply (it logs keyEventError then),
+# so each wait is long.
 sleep 0.5
 at=$(mark)
 close_spoken() { grep -q "^Close" <<<"$(spoken_since "$at")"; }
 xdotool key alt
-wait_until 40 close_spoken || fail "the menu command was spoken as: $(spoken_since "$at" | tr '\n' '|')"
+if ! wait_until 20 close_spoken; then
+  # Seen under load, in about one run of five: the tap never opened a spoken
+  # menu bar. Escape leaves any half-entered menu mode; a second tap follows.
+  xdotool key Escape
+  sleep 1
+  xdotool key alt
+  wait_until 20 close_spoken || fail "the menu command was spoken as: $(spoken_since "$at" | tr '\n' '|')"
+fi
 xdotool key Return
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 wait_until 20 ended || fail "the menu command did not end the program"
