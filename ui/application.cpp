@@ -210,6 +210,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(BeforeApplicat
     QAccessible::installFactory(MessageBoxAccessibleFactory);
     QAccessible::installFactory(DisplayAccessibleFactory);
     QAccessible::installFactory(MenuBarAccessibleFactory);
+    KeepAltTapForMenuBar(*this);
     RefreshDecimalSeparator();
     InstallTerminationSignals();
 }

@@ -2,7 +2,9 @@
 
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QCoreApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QWindow>
@@ -96,7 +98,27 @@ private:
     mutable QHash<QAction*, QAccessible::Id> ids_;
 };
 
+// Drops the accessibility bridge's copies of Alt and Meta: they are the only
+// key events that reach a window without coming from the window system.
+class ReplayedAltFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || event->spontaneous() ||
+            !watched->isWindowType())
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_Alt || key == Qt::Key_Meta;
+    }
+};
+
 }  // namespace
+
+void KeepAltTapForMenuBar(QCoreApplication& application) {
+    application.installEventFilter(new ReplayedAltFilter(&application));
+}
 
 QAccessibleInterface* MenuBarAccessibleFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("QMenuBar") && object != nullptr)

@@ -20,11 +20,38 @@ work=$(mktemp -d)
 log=$work/orca.log
 fail() {
   echo "FAIL: $*" >&2
+  [ -n "${PIRWEN_ORCA_KEEP:-}" ] && keep_evidence
   [ -s "$log" ] && { grep -a "SPEECH OUTPUT" "$log" || true; } | tail -30 | sed 's/^/orca: /' >&2
   [ -s "$work/stderr" ] && sed 's/^/program: /' "$work/stderr" >&2
   exit 1
 }
-trap 'fail "line $LINENO: $BASH_COMMAND"' ERR
+# Only the script's own shell fails the run: a command that fails inside a
+# command substitution (xdotool finding no window yet) is an answer there.
+trap '[ "$BASHPID" = "$$" ] && fail "line $LINENO: $BASH_COMMAND"' ERR
+# keep_evidence: for a failing run, Orca's whole log, a screenshot and the
+# program's accessible tree with its focus go to the folder PIRWEN_ORCA_KEEP
+# names.
+keep_evidence() {
+  local dir
+  dir=$(mktemp -d "$PIRWEN_ORCA_KEEP/run.XXXX") || return 0
+  cp "$log" "$work/stderr" "$dir/" 2>/dev/null
+  import -window root "$dir/screen.png" 2>/dev/null
+  [ -n "${pid:-}" ] && timeout 20 /usr/bin/python3 - "$pid" >"$dir/tree.txt" 2>&1 <<'EOF'
+import sys
+import pyatspi
+marked = (pyatspi.STATE_FOCUSED, pyatspi.STATE_SELECTED, pyatspi.STATE_ACTIVE)
+def walk(node, depth):
+    states = [pyatspi.stateToString(s) for s in node.getState().getStates() if s in marked]
+    print("  " * depth + f"{node.getRoleName()} '{node.name}' {' '.join(states)}")
+    for child in node:
+        if child is not None:
+            walk(child, depth + 1)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.get_process_id() == int(sys.argv[1]):
+        walk(app, 0)
+EOF
+  echo "evidence kept in $dir" >&2
+}
 cleanup() {
   trap - ERR
   set +e
@@ -189,22 +216,15 @@ wait_until 10 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "the
 back_on_equals() { grep -qxF "equals push button." <<<"$(spoken_since "$at")"; }
 wait_until 10 back_on_equals || fail "the focus's return to '=' was not spoken: $(spoken_since "$at" | tr '\n' '|')"
 
-# The menu command is spoken as "Close", and closes the program. Alt opens
-# the menu bar. On a busy machine Qt can hold a key for seconds while it
-# waits for the accessibility registry's reply (it logs keyEventError then),
-# so each wait is long.
+# The menu command is spoken as "Close", and closes the program. One tap of
+# Alt opens the menu bar. On a busy machine the toolkit holds each key until
+# Orca has seen it (it logs keyEventError when Orca answers late), so the
+# wait is long.
 sleep 0.5
 at=$(mark)
 close_spoken() { grep -q "^Close" <<<"$(spoken_since "$at")"; }
 xdotool key alt
-if ! wait_until 20 close_spoken; then
-  # Seen under load, in about one run of five: the tap never opened a spoken
-  # menu bar. Escape leaves any half-entered menu mode; a second tap follows.
-  xdotool key Escape
-  sleep 1
-  xdotool key alt
-  wait_until 20 close_spoken || fail "the menu command was spoken as: $(spoken_since "$at" | tr '\n' '|')"
-fi
+wait_until 20 close_spoken || fail "the menu command was spoken as: $(spoken_since "$at" | tr '\n' '|')"
 xdotool key Return
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 wait_until 20 ended || fail "the menu command did not end the program"

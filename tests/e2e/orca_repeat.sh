@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs the Orca end-to-end test COUNT times (20 unless given) while two
 # `yes > /dev/null` keep the processors busy, and counts the runs that pass.
+# Orca's log, a screenshot and the accessible tree of each failing run are
+# kept in a folder the summary names.
 # Usage: orca_repeat.sh PATH_TO_PIRWEN [COUNT]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1 count=${2:-20}
+export PIRWEN_ORCA_KEEP=${PIRWEN_ORCA_KEEP:-$(mktemp -d /tmp/orca-repeat.XXXX)}
 yes >/dev/null & load1=$!
 yes >/dev/null & load2=$!
 trap 'kill "$load1" "$load2" 2>/dev/null' EXIT
@@ -21,4 +24,5 @@ for ((run = 1; run <= count; run++)); do
 done
 rm -f "/tmp/orca_e2e.$$.log"
 echo "Orca end-to-end under load: $passed of $count passed"
+rmdir "$PIRWEN_ORCA_KEEP" 2>/dev/null || echo "evidence of the failing runs: $PIRWEN_ORCA_KEEP"
 [ "$passed" -eq "$count" ]

@@ -131,6 +131,31 @@ launch                      # closed from its taskbar entry before the window wa
 wmctrl -i -c "$window"
 expect_exit 0 "after closing the minimized program"
 
+# A tap of Alt opens the menu bar on its command, and Escape leaves it; so
+# also while a screen reader's key listener answers each key late, as a busy
+# one does: the toolkit then delivers copies of the keys after the real ones.
+/usr/bin/python3 "$root/tests/e2e/atspi_slow_keys.py" 0.3 >"$work/keys.log" 2>&1 &
+listener=$!
+wait_until 20 grep -q READY "$work/keys.log" || fail "the key listener did not start: $(cat "$work/keys.log")"
+launch
+xdotool windowactivate "$window"
+wait_until 20 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "not active"
+shot=$(screenshot)
+until looks_like "$shot"; do shot=$(screenshot); done
+menu_open() { /usr/bin/python3 "$root/tests/e2e/atspi_menu_focus.py" "$pid"; }
+for tap in 1 2 3; do
+  xdotool key alt
+  wait_until 10 menu_open || fail "tap $tap of Alt did not open the menu bar"
+  sleep 1.5  # the copies of the keys arrive
+  menu_open || fail "the menu bar closed by itself after tap $tap of Alt"
+  looks_unlike "$shot" || fail "the open menu bar does not show on screen"
+  xdotool key Escape
+  wait_until 10 looks_like "$shot" || fail "Escape did not leave the menu bar"
+done
+kill "$listener"
+wmctrl -i -c "$window"
+expect_exit 0 "after closing with the key listener"
+
 # Docks match the window to its desktop entry: the class part of WM_CLASS is
 # the entry's StartupWMClass, whether the program is started by its name or
 # by the lower-case link. Each run ends the session by signal.
