@@ -58,9 +58,14 @@ wait_until 20 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "not
 screenshot() { import -window "$window" rgba:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 looks_like() { [ "$(screenshot)" = "$1" ]; }
 looks_unlike() { [ "$(screenshot)" != "$1" ]; }
-shot=$(screenshot)
-until looks_like "$shot"; do shot=$(screenshot); done  # painted and settled
-at_activation=$shot
+# settled_look: the window's look once it is painted and settled.
+settled_look() {
+  local shot
+  shot=$(screenshot)
+  until looks_like "$shot"; do shot=$(screenshot); done
+  echo "$shot"
+}
+at_activation=$(settled_look)
 xdotool key Tab
 wait_until 10 looks_unlike "$at_activation" || fail "Tab changed nothing on screen"
 xdotool key shift+Tab
@@ -140,8 +145,7 @@ wait_until 20 grep -q READY "$work/keys.log" || fail "the key listener did not s
 launch
 xdotool windowactivate "$window"
 wait_until 20 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "not active"
-shot=$(screenshot)
-until looks_like "$shot"; do shot=$(screenshot); done
+shot=$(settled_look)
 menu_open() { /usr/bin/python3 "$root/tests/e2e/atspi_menu_focus.py" "$pid"; }
 for tap in 1 2 3; do
   xdotool key alt
