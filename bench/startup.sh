@@ -10,8 +10,8 @@ rounds=${1:-15}
 
 scripts/ensure-packages g++ cmake ninja-build pkg-config qt6-base-dev libx11-dev fonts-liberation \
   fonts-dejavu-core "${X11_TOOLS[@]}"
-cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIRWEN_BUILD_TESTS=OFF >/dev/null
-cmake --build build-run >/dev/null
+cmake --preset run >/dev/null
+cmake --build --preset run >/dev/null
 out=build-run/startup
 mkdir -p "$out"
 g++ -O2 -std=c++17 -o "$out/wm_state_probe" bench/startup/wm_state_probe.cpp -lX11
