@@ -40,9 +40,9 @@ TEST(Allocations, ReadingSucceedsWithoutAllocating) {
 TEST(Allocations, WritingAllocatesOnlyTheReturnedText) {
     std::string text;
     // 23 characters exceed the short-string buffer: one allocation.
-    EXPECT_EQ(AllocationsOf([&] { text = pirwen::FormatNumber(-1.23456789012345E-300L); }), 1);
+    EXPECT_EQ(AllocationsOf([&] { text = pirwen::FormatNumber(pirwen::Widen(-1.23456789012345E-300)); }), 1);
     EXPECT_EQ(text, "-1.23456789012345E-300");
-    EXPECT_EQ(AllocationsOf([&] { text = pirwen::FormatNumber(12.0L); }), 0);
+    EXPECT_EQ(AllocationsOf([&] { text = pirwen::FormatNumber(pirwen::Widen(12.0)); }), 0);
 }
 
 TEST(Allocations, ARefusedTextAllocatesOnlyTheMessage) {

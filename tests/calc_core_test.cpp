@@ -188,9 +188,9 @@ TEST(TCalcCore, ErrorsCarryTheTextOrTheirFixedMessage) {
 // failed key lingers in the unit.
 TEST(TCalcCore, CarriesOnAfterAFault) {
     TCalcCore core;
-    const std::uint16_t before = pirwen::FpuGuard::CurrentControlWord();
+    const std::uint16_t before = pirwen::test::CallersControlWord();
     EXPECT_EQ(Press(core, "5 / 0 =").lastError, "EZeroDivide");
-    EXPECT_EQ(pirwen::FpuGuard::CurrentControlWord(), before);
+    EXPECT_EQ(pirwen::test::CallersControlWord(), before);
     EXPECT_EQ(Press(core, "C 2 =", "0").display, "2.5");
 
     TCalcCore other;

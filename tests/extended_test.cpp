@@ -12,6 +12,7 @@ namespace {
 
 using pirwen::Extended;
 using pirwen::StoreDouble;
+using pirwen::test::Exact;
 
 constexpr double kMax = std::numeric_limits<double>::max();
 constexpr double kTiny = std::numeric_limits<double>::denorm_min();  // 2^-1074
@@ -23,19 +24,19 @@ struct StoreRow {
 };
 
 TEST(StoreDouble, RoundsToNearestWithGradualUnderflow) {
-    const Extended belowLimit = 0x1.fffffffffffff7fep1023L;  // the last extended below the limit
+    const Extended belowLimit = Exact(0xFFFFFFFFFFFFFBFF, 960);  // the last extended below the limit
     const std::vector<StoreRow> rows = {
         {"just below the limit rounds down to the largest double", belowLimit, kMax},
-        {"negative side", -belowLimit, -kMax},
-        {"exact", 0.1, 0.1},
-        {"ties to even, down", 1.0L + 0x1p-53L, 1.0},
-        {"ties to even, up", 1.0L + 0x3p-53L, 1.0 + 0x1p-51},
-        {"half the smallest subnormal rounds to zero", 0x1p-1075L, 0.0},
-        {"above half rounds to the smallest subnormal", 0x1.0000000000000002p-1075L, kTiny},
-        {"negative underflow keeps the sign", -0x1p-1076L, -0.0},
-        {"subnormal tie goes to even", 0x3p-1075L, 2 * kTiny},
-        {"top of the subnormals rounds to the smallest normal", 0x1p-1022L - 0x1p-1076L, 0x1p-1022},
-        {"far below the double range", 0x1p-16000L, 0.0},
+        {"negative side", pirwen::Neg(belowLimit), -kMax},
+        {"exact", pirwen::Widen(0.1), 0.1},
+        {"ties to even, down", Exact((std::uint64_t{1} << 53) + 1, -53), 1.0},
+        {"ties to even, up", Exact((std::uint64_t{1} << 53) + 3, -53), 1.0 + 0x1p-51},
+        {"half the smallest subnormal rounds to zero", Exact(1, -1075), 0.0},
+        {"above half rounds to the smallest subnormal", Exact((std::uint64_t{1} << 63) + 1, -1075 - 63), kTiny},
+        {"negative underflow keeps the sign", Exact(1, -1076, true), -0.0},
+        {"subnormal tie goes to even", Exact(3, -1075), 2 * kTiny},
+        {"top of the subnormals rounds to the smallest normal", Exact((std::uint64_t{1} << 54) - 1, -1076), 0x1p-1022},
+        {"far below the double range", Exact(1, -16000), 0.0},
     };
     for (const StoreRow& row : rows) {
         const double stored = StoreDouble(row.x);
@@ -45,12 +46,14 @@ TEST(StoreDouble, RoundsToNearestWithGradualUnderflow) {
 }
 
 TEST(StoreDouble, OverflowsFromTheMidpointAboveTheLargestDouble) {
+    const Extended limit = Exact((std::uint64_t{1} << 54) - 1, 970);  // 2^1024 - 2^970
     const std::vector<Extended> faults = {
-        0x1p1024L - 0x1p970L, -(0x1p1024L - 0x1p970L), 0x1p1024L, 1e4000L,
-        std::numeric_limits<Extended>::infinity()};
-    for (Extended x : faults) EXPECT_THROW(StoreDouble(x), pirwen::EOverflow) << static_cast<double>(x / 2);
+        limit, pirwen::Neg(limit), Exact(1, 1024), Exact(0xD1BA8323FE558C61, 13224) /* 1E4000 */,
+        pirwen::kExtendedInfinity, pirwen::test::kQuietNaN};
+    for (std::size_t i = 0; i < faults.size(); ++i) EXPECT_THROW(StoreDouble(faults[i]), pirwen::EOverflow) << i;
 }
 
+#if defined(PIRWEN_X87_EXTENDED)
 TEST(FpuGuard, RestoresTheCallersControlWordOnEveryExit) {
     const std::uint16_t original = pirwen::FpuGuard::CurrentControlWord();
     const std::uint16_t doublePrecision = 0x027F;
@@ -67,6 +70,7 @@ TEST(FpuGuard, RestoresTheCallersControlWordOnEveryExit) {
     EXPECT_EQ(pirwen::FpuGuard::CurrentControlWord(), doublePrecision);
     __asm__ volatile("fldcw %0" : : "m"(original));
 }
+#endif
 
 TEST(Errors, CarryTheirClassNameAndFixedMessage) {
     EXPECT_EQ(pirwen::EInvalidOp().Message(), "Invalid floating point operation");

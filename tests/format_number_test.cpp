@@ -12,9 +12,15 @@ namespace {
 
 using pirwen::Extended;
 using pirwen::FormatNumber;
+using pirwen::Widen;
+using pirwen::test::Exact;
+using pirwen::test::Integer;
 using pirwen::test::SeparatorScope;
 
 struct Row {
+    Row(const char* w, Extended v, const char* t) : why(w), value(v), text(t) {}
+    // A double, widened exactly.
+    Row(const char* w, double v, const char* t) : why(w), value(Widen(v)), text(t) {}
     const char* why;
     Extended value;
     const char* text;
@@ -24,33 +30,34 @@ const double kSmallestSubnormal = std::numeric_limits<double>::denorm_min();
 const double kLargestDouble = std::numeric_limits<double>::max();
 
 TEST(FormatNumber, WritesFifteenDigitsInTheRightNotation) {
-    const Extended sqrt2 = pirwen::Sqrt(2.0L);
+    const Extended sqrt2 = pirwen::Sqrt(Integer(2));
+    const Extended one = Integer(1);
     const std::vector<Row> rows = {
-        {"+0", 0.0L, "0"},
-        {"-0", -0.0L, "0"},
-        {"integer", 15.0L, "15"},
-        {"trailing zeros of an integer", 100.0L, "100"},
+        {"+0", 0.0, "0"},
+        {"-0", -0.0, "0"},
+        {"integer", 15.0, "15"},
+        {"trailing zeros of an integer", 100.0, "100"},
         {"double nearest 0.1", 0.1, "0.1"},
         {"0.1 + 0.2 as doubles", 0.1 + 0.2, "0.3"},
-        {"negative", -2.5L, "-2.5"},
-        {"negative fraction", -0.5L, "-0.5"},
+        {"negative", -2.5, "-2.5"},
+        {"negative fraction", -0.5, "-0.5"},
         {"double nearest 12345.678", 12345.678, "12345.678"},
-        {"extended 1/3", 1.0L / 3.0L, "0.333333333333333"},
+        {"extended 1/3", pirwen::Div(one, Integer(3)), "0.333333333333333"},
         {"double nearest 2/3", 2.0 / 3.0, "0.666666666666667"},
-        {"extended 1/7", 1.0L / 7.0L, "0.142857142857143"},
+        {"extended 1/7", pirwen::Div(one, Integer(7)), "0.142857142857143"},
         {"extended sqrt 2", sqrt2, "1.4142135623731"},
-        {"extended sqrt 18, not its double", pirwen::Sqrt(18.0L), "4.24264068711929"},
-        {"extended 1/109, not its double", 1.0L / 109.0L, "0.0091743119266055"},
-        {"15 integer digits", 123456789012345.0L, "123456789012345"},
-        {"largest 15-digit integer", 999999999999999.0L, "999999999999999"},
-        {"carry into the next power switches notation", 999999999999999.5L, "1E15"},
-        {"10^14", 100000000000000.0L, "100000000000000"},
-        {"16 digits", 1234567890123456.0L, "1.23456789012346E15"},
+        {"extended sqrt 18, not its double", pirwen::Sqrt(Integer(18)), "4.24264068711929"},
+        {"extended 1/109, not its double", pirwen::Div(one, Integer(109)), "0.0091743119266055"},
+        {"15 integer digits", Integer(123456789012345), "123456789012345"},
+        {"largest 15-digit integer", Integer(999999999999999), "999999999999999"},
+        {"carry into the next power switches notation", Exact(1999999999999999, -1), "1E15"},
+        {"10^14", Integer(100000000000000), "100000000000000"},
+        {"16 digits", Integer(1234567890123456), "1.23456789012346E15"},
         {"double nearest 1E15", 1e15, "1E15"},
         {"double nearest 1E16", 1e16, "1E16"},
         {"double nearest 1E21", 1e21, "1E21"},
-        {"halfway at the 15th digit rounds up", 562949953421312.5L, "562949953421313"},
-        {"halfway, negative, rounds away from zero", -562949953421312.5L, "-562949953421313"},
+        {"halfway at the 15th digit rounds up", Exact(1125899906842625, -1), "562949953421313"},
+        {"halfway, negative, rounds away from zero", Exact(1125899906842625, -1, true), "-562949953421313"},
         {"just below halfway, 18 digits round to it first", 1.000000000000145, "1.00000000000015"},
         {"double nearest 0.0001", 0.0001, "0.0001"},
         {"double nearest 0.00012345", 0.00012345, "0.00012345"},
@@ -66,29 +73,29 @@ TEST(FormatNumber, WritesFifteenDigitsInTheRightNotation) {
         {"2^-681: estimate one too high", 0x1p-681, "9.96719495109757E-206"},
         {"smallest subnormal double", kSmallestSubnormal, "4.94065645841247E-324"},
         {"largest double", kLargestDouble, "1.79769313486232E308"},
-        {"extended square of 1E200", static_cast<Extended>(1e200) * 1e200, "1E400"},
-        {"extended square of 1E300", static_cast<Extended>(1e300) * 1e300, "1E600"},
-        {"extended square of 2^-1074", static_cast<Extended>(kSmallestSubnormal) * kSmallestSubnormal,
+        {"extended square of 1E200", pirwen::Mul(Widen(1e200), Widen(1e200)), "1E400"},
+        {"extended square of 1E300", pirwen::Mul(Widen(1e300), Widen(1e300)), "1E600"},
+        {"extended square of 2^-1074", pirwen::Mul(Widen(kSmallestSubnormal), Widen(kSmallestSubnormal)),
          "2.44100862400528E-647"},
-        {"extended reciprocal of 2^-1074", 1.0L / kSmallestSubnormal, "2.02402253307311E323"},
-        {"largest extended", std::numeric_limits<Extended>::max(), "1.18973149535723E4932"},
-        {"smallest normal extended", std::numeric_limits<Extended>::min(), "3.36210314311209E-4932"},
-        {"extended subnormal counts as zero", std::numeric_limits<Extended>::denorm_min(), "0"},
-        {"+infinity", std::numeric_limits<Extended>::infinity(), "INF"},
-        {"-infinity", -std::numeric_limits<Extended>::infinity(), "-INF"},
-        {"NaN has no sign", -std::numeric_limits<Extended>::quiet_NaN(), "NAN"},
+        {"extended reciprocal of 2^-1074", pirwen::Div(one, Widen(kSmallestSubnormal)), "2.02402253307311E323"},
+        {"largest extended", pirwen::test::kLargestExtended, "1.18973149535723E4932"},
+        {"smallest normal extended", pirwen::test::kSmallestNormalExtended, "3.36210314311209E-4932"},
+        {"extended subnormal counts as zero", pirwen::test::kSmallestSubnormalExtended, "0"},
+        {"+infinity", pirwen::kExtendedInfinity, "INF"},
+        {"-infinity", pirwen::Neg(pirwen::kExtendedInfinity), "-INF"},
+        {"NaN has no sign", pirwen::Neg(pirwen::test::kQuietNaN), "NAN"},
     };
     for (const Row& row : rows) EXPECT_EQ(FormatNumber(row.value), row.text) << row.why;
 }
 
 TEST(FormatNumber, WritesTheCurrentSeparator) {
     SeparatorScope comma(',');
-    EXPECT_EQ(FormatNumber(0.1), "0,1");
-    EXPECT_EQ(FormatNumber(-2.5L), "-2,5");
-    EXPECT_EQ(FormatNumber(1234567890123456.0L), "1,23456789012346E15");
-    EXPECT_EQ(FormatNumber(0.00012345), "0,00012345");
-    EXPECT_EQ(FormatNumber(15.0L), "15");
-    EXPECT_EQ(FormatNumber(1e15), "1E15");
+    EXPECT_EQ(FormatNumber(Widen(0.1)), "0,1");
+    EXPECT_EQ(FormatNumber(Widen(-2.5)), "-2,5");
+    EXPECT_EQ(FormatNumber(Integer(1234567890123456)), "1,23456789012346E15");
+    EXPECT_EQ(FormatNumber(Widen(0.00012345)), "0,00012345");
+    EXPECT_EQ(FormatNumber(Integer(15)), "15");
+    EXPECT_EQ(FormatNumber(Widen(1e15)), "1E15");
 }
 
 // Infinity's encoding also covers the pseudo-infinity with the integer bit
@@ -104,7 +111,7 @@ TEST(FormatNumber, ClassifiesTopExponentEncodings) {
 // from 2^-877 up to 10^-264; all of them still give 15-digit texts.
 TEST(FormatNumber, RetriesWhenTheEstimateIsTooHigh) {
     for (double x = 0x1p-877; x < 1e-264; x *= 1.0001) {
-        const std::string text = FormatNumber(x);
+        const std::string text = FormatNumber(Widen(x));
         ASSERT_NE(text.find("E-26"), std::string::npos) << text;
         ASSERT_NE(text[0], '0') << text;
     }

@@ -26,8 +26,9 @@ TEST(HugeInput, TenMegabyteTexts) {
     ExpectRefusedWhole("0." + std::string(kTenMegabytes, '3'));  // before the exponent could help
     ExpectRefusedWhole(std::string(kTenMegabytes, '1') + "x");   // a stray letter at the end
     ExpectRefusedWhole(std::string(1'000'000, ' '));             // spaces only
-    EXPECT_EQ(pirwen::ParseNumber(std::string(kTenMegabytes, '0')), 0.0L);
-    EXPECT_EQ(pirwen::ParseNumber("0." + std::string(kTenMegabytes, '0') + "1E4999"), 0.0L);
+    using pirwen::test::SameBits;
+    EXPECT_TRUE(SameBits(pirwen::ParseNumber(std::string(kTenMegabytes, '0')), pirwen::kExtendedZero));
+    EXPECT_TRUE(SameBits(pirwen::ParseNumber("0." + std::string(kTenMegabytes, '0') + "1E4999"), pirwen::kExtendedZero));
 }
 
 }  // namespace

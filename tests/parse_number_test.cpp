@@ -11,55 +11,60 @@ namespace {
 using pirwen::Extended;
 using pirwen::ParseNumber;
 using pirwen::test::NotANumberMessage;
+using pirwen::test::Exact;
+using pirwen::test::Integer;
 using pirwen::test::SameBits;
 using pirwen::test::SeparatorScope;
 
 struct Accepted {
+    Accepted(std::string t, Extended e, char s = '.') : text(std::move(t)), expected(e), separator(s) {}
+    // A double, widened exactly.
+    Accepted(std::string t, double e, char s = '.') : text(std::move(t)), expected(pirwen::Widen(e)), separator(s) {}
     std::string text;
     Extended expected;  // compared bit for bit: -0 is not +0
-    char separator = '.';
+    char separator;
 };
 
 TEST(ParseNumber, AcceptedTextsGiveTheirExactValue) {
     const std::vector<Accepted> rows = {
-        {"12", 12.0L},
-        {"  12  ", 12.0L},
-        {"+12", 12.0L},
-        {"0012", 12.0L},
-        {"-12", -12.0L},
-        {"12.", 12.0L},
-        {".5", 0.5L},
-        {"-.5", -0.5L},
-        {".", 0.0L},
-        {"+.", 0.0L},
-        {"-.", -0.0L},
-        {"-0", -0.0L},
-        {"1e3", 1000.0L},
-        {"1E3", 1000.0L},
-        {"1E+3", 1000.0L},
-        {"1e0003", 1000.0L},
-        {"1e3 ", 1000.0L},
-        {"1e", 1.0L},
-        {"1E+", 1.0L},
-        {"1e-", 1.0L},
-        {"1e-3", 0x83126E978D4FDF3Bp-73L},  // nearest to 0.001
-        {"0.1", 0xCCCCCCCCCCCCCCCDp-67L},
-        {"12345.678", 0xC0E6B645A1CAC083p-50L},
-        {"1e000000000000000000000003", 1000.0L},  // leading exponent zeros are free
-        {"1e499", 0xC7C265EA160544ACp+1594L},  // from tools/reference.py
-        {"1e-4999", 0.0L},
-        {"1,5", 1.5L, ','},
-        {"-2,5E1", -25.0L, ','},
+        {"12", 12.0},
+        {"  12  ", 12.0},
+        {"+12", 12.0},
+        {"0012", 12.0},
+        {"-12", -12.0},
+        {"12.", 12.0},
+        {".5", 0.5},
+        {"-.5", -0.5},
+        {".", 0.0},
+        {"+.", 0.0},
+        {"-.", -0.0},
+        {"-0", -0.0},
+        {"1e3", 1000.0},
+        {"1E3", 1000.0},
+        {"1E+3", 1000.0},
+        {"1e0003", 1000.0},
+        {"1e3 ", 1000.0},
+        {"1e", 1.0},
+        {"1E+", 1.0},
+        {"1e-", 1.0},
+        {"1e-3", Exact(0x83126E978D4FDF3B, -73)},  // nearest to 0.001
+        {"0.1", Exact(0xCCCCCCCCCCCCCCCD, -67)},
+        {"12345.678", Exact(0xC0E6B645A1CAC083, -50)},
+        {"1e000000000000000000000003", 1000.0},  // leading exponent zeros are free
+        {"1e499", Exact(0xC7C265EA160544AC, 1594)},  // from tools/reference.py
+        {"1e-4999", 0.0},
+        {"1,5", 1.5, ','},
+        {"-2,5E1", -25.0, ','},
         // 19 significant digits are exact; 18446744073709551615 = 2^64 - 1 needs
         // rounding at the 20th digit step.
-        {"9999999999999999999", 9999999999999999999.0L},
-        {"0000000000000000000000001234567890123456789", 1234567890123456789.0L},
+        {"9999999999999999999", Exact(9999999999999999999u, 0)},
+        {"0000000000000000000000001234567890123456789", Integer(1234567890123456789)},
     };
     for (const Accepted& row : rows) {
         SeparatorScope separator(row.separator);
         const Extended value = ParseNumber(row.text);
         EXPECT_TRUE(SameBits(value, row.expected))
-            << "'" << row.text << "' gave " << static_cast<double>(value);
+            << "'" << row.text << "' gave " << pirwen::test::Describe(value);
     }
 }
 
@@ -89,7 +94,7 @@ TEST(ParseNumber, RejectedTextsCarryTheWholeTextInTheMessage) {
 TEST(ParseNumber, ExtremeExponentsStayWithinTheExtendedRange) {
     const Extended big = ParseNumber("1e4932");  // accepted; only a double store faults
     EXPECT_FALSE(pirwen::IsInfinite(big));
-    EXPECT_GT(big, 1e4931L);
+    EXPECT_EQ(pirwen::FormatNumber(big), "1E4932");
 
     const pirwen::ExtendedBits tiny = pirwen::Decompose(ParseNumber("1e-4940"));
     EXPECT_EQ(tiny.biasedExponent, 0);  // subnormal, not zero
@@ -111,15 +116,15 @@ TEST(ParseNumber, OverflowOfTheDigitsThemselvesIsAnError) {
 // not the same as 1E30, which is one scaling by an exact table product. Long
 // mantissas of every kind are in tests/vectors/parse.txt.
 TEST(ParseNumber, TrailingZerosStayInTheMantissa) {
-    EXPECT_TRUE(SameBits(ParseNumber("1" + std::string(30, '0')), 0xC9F2C9CD04674EDEp+36L));
-    EXPECT_TRUE(SameBits(ParseNumber("1E30"), 0xC9F2C9CD04674EDFp+36L));
+    EXPECT_TRUE(SameBits(ParseNumber("1" + std::string(30, '0')), Exact(0xC9F2C9CD04674EDE, 36)));
+    EXPECT_TRUE(SameBits(ParseNumber("1E30"), Exact(0xC9F2C9CD04674EDF, 36)));
 }
 
 TEST(ParseNumber, LeavesTheCallersControlWordAndFlags) {
-    const std::uint16_t before = pirwen::FpuGuard::CurrentControlWord();
+    const std::uint16_t before = pirwen::test::CallersControlWord();
     ParseNumber("1e-4940");
     EXPECT_THROW(ParseNumber("1e4999"), pirwen::EConvertError);
-    EXPECT_EQ(pirwen::FpuGuard::CurrentControlWord(), before);
+    EXPECT_EQ(pirwen::test::CallersControlWord(), before);
 }
 
 }  // namespace

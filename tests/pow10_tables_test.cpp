@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pirwen/number_text.h"
+#include "test_support.h"
 
 namespace {
 
@@ -84,17 +85,22 @@ TEST(PowerOfTenTables, HighEntriesAreNearestExtended) {
 
 TEST(ScaleByPowerOfTen, AppliesTheTablesInOrderAndSaturates) {
     using pirwen::ScaleByPowerOfTen;
-    EXPECT_EQ(ScaleByPowerOfTen(3.0L, 0), 3.0L);
-    EXPECT_EQ(ScaleByPowerOfTen(7.0L, 27), 7e27L);  // exact up to 10^27
-    EXPECT_EQ(ScaleByPowerOfTen(7e27L, -27), 7.0L);
+    using pirwen::test::Exact;
+    using pirwen::test::Integer;
+    using pirwen::test::SameBits;
+    const Extended one = Integer(1);
+    const Extended sevenE27 = Exact(0xB4F21D42F59C0D53, 29);  // nearest to 7 * 10^27
+    EXPECT_TRUE(SameBits(ScaleByPowerOfTen(Integer(3), 0), Integer(3)));
+    EXPECT_TRUE(SameBits(ScaleByPowerOfTen(Integer(7), 27), sevenE27));  // one rounding: the table is exact to 10^27
+    EXPECT_TRUE(SameBits(ScaleByPowerOfTen(sevenE27, -27), Integer(7)));
     // 10^555 = low[11] * middle[1] * high[1], each product rounded; the
     // expected bits come from tools/reference.py.
-    EXPECT_EQ(ScaleByPowerOfTen(1.0L, 555), 0xCBABA0B4843D9853p+1780L);
-    EXPECT_EQ(ScaleByPowerOfTen(1.0L, -555), 0xA0E32B3499E1E03Fp-1907L);
-    EXPECT_TRUE(pirwen::IsInfinite(ScaleByPowerOfTen(0.0L, 5120)));
-    EXPECT_EQ(ScaleByPowerOfTen(1e4000L, -5120), 0.0L);
-    EXPECT_TRUE(pirwen::IsInfinite(ScaleByPowerOfTen(1.0L, 5119)));  // beyond the range
-    EXPECT_FALSE(pirwen::IsInfinite(ScaleByPowerOfTen(1.0L, 4932)));
+    EXPECT_TRUE(SameBits(ScaleByPowerOfTen(one, 555), Exact(0xCBABA0B4843D9853, 1780)));
+    EXPECT_TRUE(SameBits(ScaleByPowerOfTen(one, -555), Exact(0xA0E32B3499E1E03F, -1907)));
+    EXPECT_TRUE(pirwen::IsInfinite(ScaleByPowerOfTen(pirwen::kExtendedZero, 5120)));
+    EXPECT_TRUE(SameBits(ScaleByPowerOfTen(Exact(0xD1BA8323FE558C61, 13224), -5120), pirwen::kExtendedZero));
+    EXPECT_TRUE(pirwen::IsInfinite(ScaleByPowerOfTen(one, 5119)));  // beyond the range
+    EXPECT_FALSE(pirwen::IsInfinite(ScaleByPowerOfTen(one, 4932)));
 }
 
 }  // namespace

@@ -47,11 +47,11 @@ TEST_P(RoundTrip, DoublesAndTheirNeighbours) {
         if ((bits >> 52 & 0x7FF) == 0x7FF) continue;  // no infinities or NaNs
         double d;
         std::memcpy(&d, &bits, sizeof d);
-        ExpectRoundTrip(d);
+        ExpectRoundTrip(pirwen::Widen(d));
     }
     for (double d : {0.0, -0.0, 4.9406564584124654e-324, 2.2250738585072014e-308,
                      1.7976931348623157e308, 1e15, 1e-5, 0.0001})
-        ExpectRoundTrip(d);
+        ExpectRoundTrip(pirwen::Widen(d));
 }
 
 // Normal extended values over the whole exponent range, and the subnormal
@@ -65,10 +65,10 @@ TEST_P(RoundTrip, ExtendedValues) {
                                         static_cast<std::uint16_t>(1 + r % 32766), (r >> 20 & 1) != 0};
         ExpectRoundTrip(pirwen::Compose(bits));
     }
-    ExpectRoundTrip(std::numeric_limits<Extended>::max());
-    ExpectRoundTrip(-std::numeric_limits<Extended>::max());
-    ExpectRoundTrip(std::numeric_limits<Extended>::min());
-    ExpectRoundTrip(std::numeric_limits<Extended>::denorm_min());
+    ExpectRoundTrip(pirwen::test::kLargestExtended);
+    ExpectRoundTrip(pirwen::Neg(pirwen::test::kLargestExtended));
+    ExpectRoundTrip(pirwen::test::kSmallestNormalExtended);
+    ExpectRoundTrip(pirwen::test::kSmallestSubnormalExtended);
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, RoundTrip, ::testing::Values('.', ','),

@@ -3,8 +3,10 @@
 of ten that ScaleByPowerOfTen multiplies and divides by.
 
 Each entry is computed with exact integers and rounded to a 64-bit significand,
-nearest with ties to even, then written as a hexadecimal floating literal
-(significand * 2^exponent), which the compiler reads without any rounding.
+nearest with ties to even, then written both as a hexadecimal floating literal (significand *
+2^exponent), which the compiler reads without any rounding, and as its sign
+and biased exponent with its significand: the x87 path takes the first, the
+portable path the second.
 
 Usage: tools/gen_pow10_tables.py > core/src/pow10_tables.inc
 """
@@ -30,7 +32,8 @@ def table(name, powers):
              f"inline constexpr Extended {name}[] = {{"]
     for k in powers:
         sig, exp = nearest_extended(10 ** k)
-        lines.append(f"    0x{sig:016X}p{exp:+d}L,  // 10^{k}")
+        biased = exp + 63 + 16383
+        lines.append(f"    PIRWEN_EXTENDED_CONSTANT(0x{sig:016X}p{exp:+d}L, 0x{biased:04X}, 0x{sig:016X}u),  // 10^{k}")
     lines.append("};")
     return "\n".join(lines)
 

@@ -23,8 +23,8 @@ std::string Appended(std::string_view display, char c) {
 // Division of the "=" and reciprocal keys: a zero divisor faults before
 // anything is computed, 0/0 as an invalid operation.
 Extended Divide(Extended dividend, Extended divisor) {
-    if (divisor == 0) {
-        if (dividend == 0) throw EInvalidOp();
+    if (Equal(divisor, kExtendedZero)) {
+        if (Equal(dividend, kExtendedZero)) throw EInvalidOp();
         throw EZeroDivide();
     }
     return Div(dividend, divisor);
@@ -83,13 +83,13 @@ std::string TCalcCore::Unary(TCalcKey key, std::string_view display) {
     const Extended x = Widen(firstOperand_);
     Extended result;
     switch (key) {
-        case TCalcKey::ckReciprocal: result = Divide(1.0L, x); break;
+        case TCalcKey::ckReciprocal: result = Divide(kExtendedOne, x); break;
         case TCalcKey::ckSquare: result = Mul(x, x); break;
         case TCalcKey::ckSquareRoot:
-            if (x < 0) throw EInvalidOp();  // negative subnormals too; -0 is not below zero
+            if (Less(x, kExtendedZero)) throw EInvalidOp();  // negative subnormals too; -0 is not below zero
             result = Sqrt(x);
             break;
-        case TCalcKey::ckPercent: result = Div(x, 100.0L); break;
+        case TCalcKey::ckPercent: result = Div(x, kExtendedHundred); break;
         default: result = Neg(x); break;
     }
     return FormatNumber(result);

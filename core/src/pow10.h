@@ -1,5 +1,5 @@
 // The scaling by powers of ten that reading and writing share, inline so that
-// the value stays in the x87 registers on its way through the three steps.
+// on the x87 path the value stays in the unit's registers through the three steps.
 #pragma once
 
 #include "pirwen/extended.h"
@@ -15,8 +15,8 @@ inline constexpr int kScaleLimit = 5120;
 // steps: 10^(n mod 32), 10^(32 * ((n / 32) mod 16)), 10^(512 * (n / 512)).
 inline Extended Scale(Extended value, int k) noexcept {
     if (k == 0) return value;
-    if (k >= kScaleLimit) return __builtin_infl();
-    if (k <= -kScaleLimit) return 0.0L;
+    if (k >= kScaleLimit) return kExtendedInfinity;
+    if (k <= -kScaleLimit) return kExtendedZero;
     const bool divide = k < 0;
     const unsigned n = divide ? static_cast<unsigned>(-k) : static_cast<unsigned>(k);
     // 1. the low table: 10^(n mod 32), exact up to 10^27
