@@ -45,10 +45,10 @@ dpkg-deb --contents "$deb" | awk '{print $6}' >"$build/files"
 python3 scripts/check-metadata.py "$build/files" packaging/org.pirwen.Pirwen.desktop \
   packaging/org.pirwen.Pirwen.metainfo.xml || fail "the metadata names files the package does not install"
 
-# Errors and warnings fail, but for the warnings that the README names and
+# Errors and warnings fail, but for the warnings that docs/packaging.md names and
 # explains.
 explained=(initial-upload-closes-no-bugs)
-for tag in "${explained[@]}"; do grep -q "$tag" README.md || fail "the README does not explain $tag"; done
+for tag in "${explained[@]}"; do grep -q "$tag" docs/packaging.md || fail "docs/packaging.md does not explain $tag"; done
 lintian --fail-on error,warning --suppress-tags "$(IFS=,; echo "${explained[*]}")" "$deb" ||
   fail "lintian reports errors or warnings"
 
