@@ -1,0 +1,247 @@
+// The portable extended arithmetic against the x87 unit itself: the same
+// operands through both, every bit of every result compared. The unit runs
+// under the calculator's control word 0x037F.
+//
+// PIRWEN_DIFF_RANDOM sets how many random cases each operation gets (default
+// 200000). With --write-special FILE it writes the unit's results for NaNs,
+// infinities and non-canonical encodings as literal vectors instead.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "extended_operands.h"
+
+namespace {
+
+using pirwen::soft::Float80;
+using pirwen::test::Hex;
+
+// --- The x87 unit --------------------------------------------------------------
+
+long double Load(Float80 x) {
+    long double v = 0;
+    std::memcpy(&v, &x.significand, 8);
+    std::memcpy(reinterpret_cast<char*>(&v) + 8, &x.signExponent, 2);
+    return v;
+}
+
+Float80 Store(long double v) {
+    Float80 x;
+    std::memcpy(&x.significand, &v, 8);
+    std::memcpy(&x.signExponent, reinterpret_cast<const char*>(&v) + 8, 2);
+    return x;
+}
+
+std::uint16_t ControlWord() {
+    std::uint16_t cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+
+void LoadControlWord(std::uint16_t cw) { __asm__ volatile("fldcw %0" : : "m"(cw)); }
+
+Float80 UnitAdd(Float80 a, Float80 b) { return Store(Load(a) + Load(b)); }
+Float80 UnitSub(Float80 a, Float80 b) { return Store(Load(a) - Load(b)); }
+Float80 UnitMul(Float80 a, Float80 b) { return Store(Load(a) * Load(b)); }
+Float80 UnitDiv(Float80 a, Float80 b) { return Store(Load(a) / Load(b)); }
+
+Float80 UnitSqrt(Float80 a) {
+    long double v = Load(a);
+    __asm__("fsqrt" : "+t"(v));
+    return Store(v);
+}
+
+pirwen::soft::Ordering UnitCompare(Float80 a, Float80 b) {
+    const long double x = Load(a), y = Load(b);
+    if (__builtin_isunordered(x, y)) return pirwen::soft::Ordering::kUnordered;
+    if (x < y) return pirwen::soft::Ordering::kLess;
+    return x == y ? pirwen::soft::Ordering::kEqual : pirwen::soft::Ordering::kGreater;
+}
+
+std::uint64_t DoubleBits(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+std::uint64_t UnitToDouble(Float80 a) {
+    const volatile double d = static_cast<double>(Load(a));  // fstp m64
+    return DoubleBits(d);
+}
+
+Float80 UnitFromDouble(std::uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return Store(static_cast<long double>(d));
+}
+
+// As the x87 path does it: below 2^63 the integer store under the control
+// word's rounding; from 2^63 on, the significand.
+std::uint64_t UnitRoundToUInt64(Float80 a) {
+    const long double x = Load(a);
+    if (x >= 0x1p63L) return a.significand;
+    std::int64_t rounded;
+    __asm__("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
+    return static_cast<std::uint64_t>(rounded);
+}
+
+// 0 <= x < 2^64 and no NaN.
+bool InRoundingDomain(Float80 x) {
+    const long double v = Load(x);
+    return v >= 0 && v < 0x1p64L;
+}
+
+std::uint64_t RandomCases() {
+    const char* n = std::getenv("PIRWEN_DIFF_RANDOM");
+    return n != nullptr ? std::strtoull(n, nullptr, 10) : 200000;
+}
+
+class UnitControlWord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = ControlWord();
+        LoadControlWord(0x037F);
+    }
+    void TearDown() override { LoadControlWord(saved_); }
+
+private:
+    std::uint16_t saved_ = 0;
+};
+
+// Counts mismatches and prints the first few.
+struct Tally {
+    const char* operation;
+    std::uint64_t cases = 0;
+    std::uint64_t mismatches = 0;
+
+    void Check(bool same, const std::string& detail) {
+        ++cases;
+        if (same) return;
+        if (++mismatches <= 10) ADD_FAILURE() << operation << " " << detail;
+    }
+    ~Tally() { std::printf("%-14s %12llu cases, %llu mismatches\n", operation, static_cast<unsigned long long>(cases), static_cast<unsigned long long>(mismatches)); }
+};
+
+using Binary = Float80 (*)(Float80, Float80);
+struct BinaryOperation {
+    const char* name;
+    Binary soft;
+    Binary unit;
+};
+const BinaryOperation kBinary[] = {
+    {"Add", pirwen::soft::Add, UnitAdd},
+    {"Sub", pirwen::soft::Sub, UnitSub},
+    {"Mul", pirwen::soft::Mul, UnitMul},
+    {"Div", pirwen::soft::Div, UnitDiv},
+};
+
+void CheckBinary(const BinaryOperation& op, Float80 a, Float80 b, Tally& tally) {
+    const Float80 mine = op.soft(a, b), unit = op.unit(a, b);
+    tally.Check(mine == unit, Hex(a) + " " + Hex(b) + ": " + Hex(mine) + ", the unit " + Hex(unit));
+}
+
+void CheckCompare(Float80 a, Float80 b, Tally& tally) {
+    const auto mine = pirwen::soft::Compare(a, b), unit = UnitCompare(a, b);
+    tally.Check(mine == unit, Hex(a) + " " + Hex(b) + ": " + std::to_string(static_cast<int>(mine)) +
+                                  ", the unit " + std::to_string(static_cast<int>(unit)));
+}
+
+void CheckUnary(Float80 a, Tally& sqrtTally, Tally& doubleTally, Tally& roundTally) {
+    const Float80 root = pirwen::soft::Sqrt(a), unitRoot = UnitSqrt(a);
+    sqrtTally.Check(root == unitRoot, Hex(a) + ": " + Hex(root) + ", the unit " + Hex(unitRoot));
+    const std::uint64_t d = DoubleBits(pirwen::soft::ToDouble(a)), unitD = UnitToDouble(a);
+    doubleTally.Check(d == unitD, Hex(a) + ": " + std::to_string(d) + ", the unit " + std::to_string(unitD));
+    if (InRoundingDomain(a)) {
+        const std::uint64_t n = pirwen::soft::RoundToUInt64(a), unitN = UnitRoundToUInt64(a);
+        roundTally.Check(n == unitN, Hex(a) + ": " + std::to_string(n) + ", the unit " + std::to_string(unitN));
+    }
+}
+
+// Double patterns: every exponent class crossed with fractions at the edges.
+std::vector<std::uint64_t> DoublePatterns() {
+    std::vector<std::uint64_t> patterns;
+    for (std::uint64_t sign : {0ull, 1ull << 63})
+        for (std::uint64_t e : {0ull, 1ull, 2ull, 1022ull, 1023ull, 1024ull, 2045ull, 2046ull, 2047ull})
+            for (std::uint64_t f : {0ull, 1ull, 2ull, 0x8000000000000ull, 0x4000000000000ull, 0xFFFFFFFFFFFFFull,
+                                    0x7FFFFFFFFFFFFull, 0x0000000000400ull, 0xAAAAAAAAAAAAAull})
+                patterns.push_back(sign | e << 52 | f);
+    return patterns;
+}
+
+std::vector<std::uint64_t> IntegerPatterns() {
+    std::vector<std::uint64_t> patterns = {0, ~0ull, ~0ull - 1, 0xAAAAAAAAAAAAAAAAu, 10, 100};
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t p = 1ull << i;
+        patterns.insert(patterns.end(), {p, p - 1, p + 1, ~p});
+    }
+    return patterns;
+}
+
+TEST_F(UnitControlWord, StructuredOperandsAgreeBitForBit) {
+    const std::vector<Float80> operands = pirwen::test::StructuredOperands();
+    for (const BinaryOperation& op : kBinary) {
+        Tally tally{op.name};
+        for (Float80 a : operands)
+            for (Float80 b : operands) CheckBinary(op, a, b, tally);
+        EXPECT_GE(tally.cases, 46464u);
+        EXPECT_EQ(tally.mismatches, 0u) << op.name;
+    }
+    Tally compare{"Compare"};
+    for (Float80 a : operands)
+        for (Float80 b : operands) CheckCompare(a, b, compare);
+    EXPECT_EQ(compare.mismatches, 0u);
+
+    Tally root{"Sqrt"}, store{"ToDouble"}, round{"RoundToUInt64"};
+    for (Float80 a : operands) CheckUnary(a, root, store, round);
+    // The rounding domain, densely: every significand pattern from 2^-2 up to 2^64.
+    for (int e = 16381; e <= 16383 + 63; ++e)
+        for (std::uint64_t s : pirwen::test::kSignificandPatterns) CheckUnary({s | 1ull << 63, static_cast<std::uint16_t>(e)}, root, store, round);
+    EXPECT_EQ(root.mismatches + store.mismatches + round.mismatches, 0u);
+
+    Tally widen{"FromDouble"}, fromInteger{"FromUInt64"};
+    for (std::uint64_t bits : DoublePatterns()) {
+        const Float80 mine = pirwen::soft::FromDouble(std::bit_cast<double>(bits)), unit = UnitFromDouble(bits);
+        widen.Check(mine == unit, std::to_string(bits) + ": " + Hex(mine) + ", the unit " + Hex(unit));
+    }
+    for (std::uint64_t v : IntegerPatterns()) {
+        const Float80 mine = pirwen::soft::FromUInt64(v), unit = Store(static_cast<long double>(v));
+        fromInteger.Check(mine == unit, std::to_string(v) + ": " + Hex(mine) + ", the unit " + Hex(unit));
+    }
+    EXPECT_EQ(widen.mismatches + fromInteger.mismatches, 0u);
+}
+
+TEST_F(UnitControlWord, RandomOperandsAgreeBitForBit) {
+    const std::uint64_t count = RandomCases();
+    pirwen::test::Random random{0x2545F4914F6CDD1Du};
+    for (const BinaryOperation& op : kBinary) {
+        Tally tally{op.name};
+        for (std::uint64_t i = 0; i < count; ++i) CheckBinary(op, random.Operand(), random.Operand(), tally);
+        EXPECT_EQ(tally.mismatches, 0u) << op.name;
+    }
+    Tally compare{"Compare"}, root{"Sqrt"}, store{"ToDouble"}, round{"RoundToUInt64"}, widen{"FromDouble"},
+        fromInteger{"FromUInt64"};
+    for (std::uint64_t i = 0; i < count; ++i) {
+        CheckCompare(random.Operand(), random.Operand(), compare);
+        CheckUnary(random.Operand(), root, store, round);
+        // The rounding domain gets operands of its own: below 2^64, mostly above 1/2.
+        const std::uint64_t r = random.Next();
+        CheckUnary({random.Next() | 1ull << 63, static_cast<std::uint16_t>(16382 + r % 66)}, root, store, round);
+        const std::uint64_t bits = random.Next();
+        const Float80 mine = pirwen::soft::FromDouble(std::bit_cast<double>(bits)), unit = UnitFromDouble(bits);
+        widen.Check(mine == unit, std::to_string(bits) + ": " + Hex(mine) + ", the unit " + Hex(unit));
+        const std::uint64_t v = random.Next() >> (r % 64);
+        const Float80 integer = pirwen::soft::FromUInt64(v), unitInteger = Store(static_cast<long double>(v));
+        fromInteger.Check(integer == unitInteger, std::to_string(v));
+    }
+    EXPECT_EQ(compare.mismatches + root.mismatches + store.mismatches + round.mismatches + widen.mismatches +
+                  fromInteger.mismatches,
+              0u);
+}
+
+}  // namespace

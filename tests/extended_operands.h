@@ -1,0 +1,87 @@
+// Operands for checking the portable extended arithmetic: a structured set,
+// every exponent pattern crossed with every significand pattern and both
+// signs, and random operands, uniform in their bits or clustered at the same
+// edges.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pirwen/soft_extended.h"
+
+namespace pirwen::test {
+
+using soft::Float80;
+
+// Biased exponents: the subnormals and pseudo-denormals (0), the bottom of
+// the normal range, the ends of the double range, around 1 and around 2^63
+// and 2^64, near the top, and the top (infinities, NaNs, pseudo-NaNs).
+inline constexpr std::uint16_t kExponentPatterns[] = {
+    0, 1, 2, 64, 15308, 15309, 15310, 15360, 15361, 16382, 16383, 16384,
+    16445, 16446, 16447, 17405, 17406, 17407, 17408, 32700, 32765, 32766, 32767,
+};
+
+// Significands: the integer bit alone and one ulp either side, all ones and
+// one below, a single low bit, a single bit elsewhere, the quiet-NaN bit,
+// halfway cases for a double (bit 10) and for a 53-bit rounding of an
+// integer, and a few mixed patterns.
+inline constexpr std::uint64_t kSignificandPatterns[] = {
+    0x0000000000000000, 0x8000000000000000, 0x8000000000000001, 0x7FFFFFFFFFFFFFFF,
+    0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFE, 0x0000000000000001, 0x0000000000000002,
+    0x0000000100000000, 0x4000000000000000, 0xC000000000000000, 0xC000000000000001,
+    0x8000000000000400, 0x8000000000000C00, 0x80000000000003FF, 0x8000000000000401,
+    0xAAAAAAAAAAAAAAAA, 0xA000000000000000, 0xFFFFFFFF00000000, 0x0000000080000000,
+};
+
+inline std::vector<Float80> StructuredOperands() {
+    std::vector<Float80> operands;
+    for (std::uint16_t sign : {0, 0x8000})
+        for (std::uint16_t e : kExponentPatterns)
+            for (std::uint64_t s : kSignificandPatterns)
+                operands.push_back({s, static_cast<std::uint16_t>(sign | e)});
+    return operands;
+}
+
+// A small, fast generator with a fixed seed: the same operands every run.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t Next() {
+        state += 0x9E3779B97F4A7C15u;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+
+    // Half the time uniform in all 80 bits; else an exponent pattern moved
+    // by up to 3 and a significand pattern with up to two bits flipped, or a
+    // random normal significand.
+    Float80 Operand() {
+        const std::uint64_t r = Next();
+        if ((r & 1) != 0) return {Next(), static_cast<std::uint16_t>(r >> 8)};
+        const int ei = static_cast<int>((r >> 8) % std::size(kExponentPatterns));
+        int e = kExponentPatterns[ei] + static_cast<int>((r >> 16) % 7) - 3;
+        if (e < 0) e = 0;
+        if (e > 0x7FFF) e = 0x7FFF;
+        std::uint64_t s;
+        if ((r >> 24) % 4 == 0) {
+            s = Next() | 0x8000000000000000u;
+        } else {
+            s = kSignificandPatterns[(r >> 28) % std::size(kSignificandPatterns)];
+            if ((r >> 36) % 3 != 0) s ^= std::uint64_t{1} << ((r >> 40) % 64);
+            if ((r >> 38) % 3 == 0) s ^= std::uint64_t{1} << ((r >> 48) % 64);
+        }
+        const std::uint16_t sign = (r >> 63) != 0 ? 0x8000 : 0;
+        return {s, static_cast<std::uint16_t>(sign | e)};
+    }
+};
+
+inline std::string Hex(Float80 x) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04X:%016llX", x.signExponent, static_cast<unsigned long long>(x.significand));
+    return text;
+}
+
+}  // namespace pirwen::test
