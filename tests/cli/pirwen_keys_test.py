@@ -2,12 +2,14 @@
 """Runs the built pirwen-keys on a table of tapes and compares its standard
 output, standard error and exit code with the expected ones exactly.
 
-Usage: pirwen_keys_test.py PATH-TO-pirwen-keys
+Usage: pirwen_keys_test.py [RUNNER...] PATH-TO-pirwen-keys
+A runner, such as scripts/arm64-run, starts a program built for another
+processor.
 """
 import subprocess
 import sys
 
-PROGRAM = sys.argv[1]
+PROGRAM = sys.argv[1:]
 CONVERT = "' is not a valid floating point value."
 
 # (arguments, standard input or None, expected stdout, expected stderr, exit code)
@@ -139,7 +141,7 @@ def unquote(token):
 
 
 def run(args, stdin):
-    return subprocess.run([PROGRAM, *args], input=stdin if stdin is not None else b"",
+    return subprocess.run([*PROGRAM, *args], input=stdin if stdin is not None else b"",
                           capture_output=True, timeout=60)
 
 
