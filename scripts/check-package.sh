@@ -3,13 +3,26 @@
 # desktop entry, the AppStream data, the file list, the dependencies, what
 # the metadata names, lintian, and an install
 # as root whose pirwen-keys must work; the package is removed again.
+# Usage: scripts/check-package.sh [arm64]
+#   arm64: cross-builds the arm64 package and checks all but the install,
+#   which needs an arm64 system (scripts/check-package-minimal.sh arm64).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages dpkg-dev desktop-file-utils appstream lintian file
 
-build=build-deb
+arch=${1:-$(dpkg --print-architecture)}
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cross=()
+if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+  build=build-deb
+else
+  [ "$arch" = arm64 ] || { echo "no cross build for $arch" >&2; exit 2; }
+  build=build-deb-arm64
+  cross=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake)
+  export DEB_HOST_ARCH=arm64  # dpkg-buildflags and dpkg-shlibdeps for the package's architecture
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DPIRWEN_BUILD_TESTS=OFF \
+  "${cross[@]}" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" -j "$(nproc)"
@@ -34,6 +47,8 @@ for path in ./usr/bin/Pirwen ./usr/bin/pirwen ./usr/bin/pirwen-keys \
     ./usr/share/doc/pirwen/copyright ./usr/share/doc/pirwen/changelog.Debian.gz; do
   grep -qxF "$path" <<<"$contents" || fail "$path is not in the package"
 done
+[ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] || fail "the control file says $(dpkg-deb --field "$deb" Architecture)"
+file -L "$build/ui/Pirwen" | grep -q "$([ "$arch" = arm64 ] && echo aarch64 || echo x86-64)" || fail "the program is not built for $arch"
 depends=$(dpkg-deb --field "$deb" Depends)
 grep -q libqt6widgets6 <<<"$depends" || fail "no Qt dependency from dpkg-shlibdeps"
 for font in fonts-liberation fonts-dejavu-core; do  # the window's faces
@@ -52,6 +67,10 @@ for tag in "${explained[@]}"; do grep -q "$tag" docs/packaging.md || fail "docs/
 lintian --fail-on error,warning --suppress-tags "$(IFS=,; echo "${explained[*]}")" "$deb" ||
   fail "lintian reports errors or warnings"
 
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+  echo "package: $deb checked (not installed: another architecture)"
+  exit 0
+fi
 apt-get install -y -qq "./$deb" >/dev/null 2>&1 || fail "apt-get install"
 trap 'apt-get remove -y -qq pirwen >/dev/null 2>&1 || true' EXIT
 result=$(/usr/bin/pirwen-keys 2 x2)
