@@ -3,6 +3,7 @@
 #include "pirwen/number_text.h"
 
 namespace pirwen {
+inline namespace PIRWEN_PATH {
 namespace {
 
 // The character each appending key adds; the point key always adds '.',
@@ -95,4 +96,5 @@ std::string TCalcCore::Unary(TCalcKey key, std::string_view display) {
     return FormatNumber(result);
 }
 
+}  // namespace PIRWEN_PATH
 }  // namespace pirwen

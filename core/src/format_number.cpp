@@ -9,6 +9,7 @@
 #include "pow10.h"
 
 namespace pirwen {
+inline namespace PIRWEN_PATH {
 namespace {
 
 constexpr std::uint64_t kTen15 = 1'000'000'000'000'000ULL;
@@ -185,4 +186,5 @@ std::string FormatNumber(Extended value) {
     return Layout(ToDecimal(Abs(value), binaryExponent, bits.negative), separator);
 }
 
+}  // namespace PIRWEN_PATH
 }  // namespace pirwen

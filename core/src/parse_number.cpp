@@ -7,6 +7,7 @@
 #include "pow10.h"
 
 namespace pirwen {
+inline namespace PIRWEN_PATH {
 namespace {
 
 // Up to this many digits from the first nonzero one, the mantissa is below
@@ -131,4 +132,5 @@ Extended ParseNumber(std::string_view text) {
     return value;
 }
 
+}  // namespace PIRWEN_PATH
 }  // namespace pirwen

@@ -4,6 +4,7 @@
 #include "pow10.h"
 
 namespace pirwen {
+inline namespace PIRWEN_PATH {
 static_assert(std::size(pow10::kLowPowers) == kLowPowerCount);
 static_assert(std::size(pow10::kMiddlePowers) == kMiddlePowerCount);
 static_assert(std::size(pow10::kHighPowers) == kHighPowerCount);
@@ -25,4 +26,5 @@ Extended HighPowerOfTen(int m) noexcept {
 
 Extended ScaleByPowerOfTen(Extended value, int k) noexcept { return pow10::Scale(value, k); }
 
+}  // namespace PIRWEN_PATH
 }  // namespace pirwen

@@ -4,7 +4,9 @@
 
 #include "pirwen/extended.h"
 
-namespace pirwen::pow10 {
+namespace pirwen {
+inline namespace PIRWEN_PATH {
+namespace pow10 {
 
 #include "pow10_tables.inc"
 
@@ -30,4 +32,6 @@ inline Extended Scale(Extended value, int k) noexcept {
     return v;
 }
 
-}  // namespace pirwen::pow10
+}  // namespace pow10
+}  // namespace PIRWEN_PATH
+}  // namespace pirwen

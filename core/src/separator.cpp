@@ -3,6 +3,7 @@
 #include "pirwen/number_text.h"
 
 namespace pirwen {
+inline namespace PIRWEN_PATH {
 namespace {
 std::atomic<char> g_separator{'.'};
 }
@@ -13,4 +14,5 @@ void SetDecimalSeparator(char separator) noexcept {
     g_separator.store(separator, std::memory_order_relaxed);
 }
 
+}  // namespace PIRWEN_PATH
 }  // namespace pirwen

@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "pirwen/extended_path.h"
+
 namespace pirwen {
+inline namespace PIRWEN_PATH {
 
 // The keys, in the order of the window's buttons.
 enum class TCalcKey {
@@ -41,4 +44,5 @@ private:
     char pendingOperator_ = '\0';
 };
 
+}  // namespace PIRWEN_PATH
 }  // namespace pirwen

@@ -20,13 +20,11 @@
 #include <limits>
 
 #include "pirwen/errors.h"
+#include "pirwen/extended_path.h"
 #include "pirwen/soft_extended.h"
 
-#if !defined(PIRWEN_PORTABLE_EXTENDED) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#define PIRWEN_X87_EXTENDED 1
-#endif
-
 namespace pirwen {
+inline namespace PIRWEN_PATH {
 
 // --- Bit layout ------------------------------------------------------------
 
@@ -231,4 +229,5 @@ inline double StoreDouble(Extended x) {
     return RoundToDouble(x);
 }
 
+}  // namespace PIRWEN_PATH
 }  // namespace pirwen

@@ -8,6 +8,7 @@
 #include "pirwen/extended.h"
 
 namespace pirwen {
+inline namespace PIRWEN_PATH {
 
 // The process-wide decimal separator ('.' until set). Each conversion reads
 // it once at its start.
@@ -38,4 +39,5 @@ Extended LowPowerOfTen(int i) noexcept;      // 10^i, 0 <= i < 32
 Extended MiddlePowerOfTen(int j) noexcept;   // 10^(32 j), 1 <= j <= 15
 Extended HighPowerOfTen(int m) noexcept;     // 10^(512 m), 1 <= m <= 9
 
+}  // namespace PIRWEN_PATH
 }  // namespace pirwen
