@@ -63,14 +63,16 @@ constexpr int CountLeadingZeros(U128 x) noexcept {
     return x.hi != 0 ? std::countl_zero(x.hi) : 64 + std::countl_zero(x.lo);
 }
 
-// The full product of two 64-bit integers, and the division of a 128-bit
-// integer by a normalized 64-bit one (bit 63 set, above the high half): the
-// compiler's 128-bit arithmetic where there is one, else 32-bit digits.
-#if defined(__SIZEOF_INT128__) && !defined(PIRWEN_NO_INT128)
+// The division of a 128-bit integer by a normalized 64-bit one (bit 63 set,
+// above the high half): the compiler's 128-bit arithmetic where there is
+// one, else 32-bit digits.
 U128 Multiply(uint64_t a, uint64_t b) noexcept {
-    const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-    return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
+    U128 p;
+    detail::Multiply64(a, b, p.hi, p.lo);
+    return p;
 }
+
+#if defined(__SIZEOF_INT128__) && !defined(PIRWEN_NO_INT128)
 
 uint64_t Divide(U128 n, uint64_t d, uint64_t& remainder) noexcept {
     const unsigned __int128 x = static_cast<unsigned __int128>(n.hi) << 64 | n.lo;
@@ -78,13 +80,6 @@ uint64_t Divide(U128 n, uint64_t d, uint64_t& remainder) noexcept {
     return static_cast<uint64_t>(x / d);
 }
 #else
-U128 Multiply(uint64_t a, uint64_t b) noexcept {
-    const uint64_t aLo = static_cast<uint32_t>(a), aHi = a >> 32;
-    const uint64_t bLo = static_cast<uint32_t>(b), bHi = b >> 32;
-    const uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
-    const uint64_t middle = (ll >> 32) + static_cast<uint32_t>(lh) + static_cast<uint32_t>(hl);
-    return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), middle << 32 | static_cast<uint32_t>(ll)};
-}
 
 // Long division by two 32-bit digits, each estimated from the divisor's top
 // digit and corrected at most twice (Knuth's algorithm D).
@@ -252,10 +247,11 @@ Float80 AddSigned(Float80 a, Float80 b, bool subtract) noexcept {
 
 }  // namespace
 
-Float80 Add(Float80 a, Float80 b) noexcept { return AddSigned(a, b, false); }
-Float80 Sub(Float80 a, Float80 b) noexcept { return AddSigned(a, b, true); }
+namespace detail {
 
-Float80 Mul(Float80 a, Float80 b) noexcept {
+Float80 AddGeneral(Float80 a, Float80 b, bool subtract) noexcept { return AddSigned(a, b, subtract); }
+
+Float80 MulGeneral(Float80 a, Float80 b) noexcept {
     const Kind ka = Classify(a), kb = Classify(b);
     Float80 special;
     if (Special(a, b, ka, kb, special)) return special;
@@ -268,6 +264,8 @@ Float80 Mul(Float80 a, Float80 b) noexcept {
     const Unpacked x = Unpack(a), y = Unpack(b);
     return RoundPack(negative, x.exponent + y.exponent - kBias + 1, Multiply(x.significand, y.significand));
 }
+
+}  // namespace detail
 
 Float80 Div(Float80 a, Float80 b) noexcept {
     const Kind ka = Classify(a), kb = Classify(b);

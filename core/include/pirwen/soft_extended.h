@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 // The 80-bit encoding: an explicit 64-bit significand, and the sign with the
 // 15-bit biased exponent. In a namespace of its own, so that argument lookup
@@ -29,9 +30,110 @@ inline constexpr int kBias = 16383;
 // Sign set, exponent all ones, significand C000000000000000.
 inline constexpr Float80 kIndefinite{0xC000000000000000u, 0xFFFF};
 
-Float80 Add(Float80 a, Float80 b) noexcept;
-Float80 Sub(Float80 a, Float80 b) noexcept;
-Float80 Mul(Float80 a, Float80 b) noexcept;
+namespace detail {
+
+// The full product of two 64-bit integers: the compiler's 128-bit arithmetic
+// where there is one, else 32-bit halves.
+inline void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) noexcept {
+#if defined(__SIZEOF_INT128__) && !defined(PIRWEN_NO_INT128)
+    const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+    hi = static_cast<std::uint64_t>(p >> 64);
+    lo = static_cast<std::uint64_t>(p);
+#else
+    const std::uint64_t aLo = static_cast<std::uint32_t>(a), aHi = a >> 32;
+    const std::uint64_t bLo = static_cast<std::uint32_t>(b), bHi = b >> 32;
+    const std::uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
+    const std::uint64_t middle = (ll >> 32) + static_cast<std::uint32_t>(lh) + static_cast<std::uint32_t>(hl);
+    hi = hh + (lh >> 32) + (hl >> 32) + (middle >> 32);
+    lo = middle << 32 | static_cast<std::uint32_t>(ll);
+#endif
+}
+
+inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
+
+// Both operands normal: integer bit set, exponent neither 0 nor all ones.
+constexpr bool BothNormal(Float80 a, Float80 b) noexcept {
+    const unsigned ea = (a.signExponent & kExponentMask) - 1u, eb = (b.signExponent & kExponentMask) - 1u;
+    return ea < kExponentMask - 1u && eb < kExponentMask - 1u && ((a.significand & b.significand) >> 63) != 0;
+}
+
+// Rounds hi with the bits below it in lo, nearest with ties to even, into
+// result with a normal exponent; false when the result leaves the normal
+// range, which the general code then takes.
+constexpr bool RoundNormal(bool negative, int exponent, std::uint64_t hi, std::uint64_t lo, Float80& result) noexcept {
+    if (lo > kIntegerBit || (lo == kIntegerBit && (hi & 1) != 0)) {
+        if (++hi == 0) {
+            hi = kIntegerBit;
+            ++exponent;
+        }
+    }
+    if (exponent < 1 || exponent >= kExponentMask) return false;
+    result = {hi, static_cast<std::uint16_t>(exponent | (negative ? kSignBit : 0))};
+    return true;
+}
+
+// The sum of two normal operands of the same effective sign, whose result
+// is normal: the common case, inline (reading digits adds one at each step).
+constexpr bool AddFast(Float80 a, Float80 b, bool subtract, Float80& result) noexcept {
+    const bool negative = (a.signExponent & kSignBit) != 0;
+    if (!BothNormal(a, b) || (negative != ((b.signExponent & kSignBit) != 0)) != subtract) return false;
+    Float80 x = a, y = b;
+    if ((x.signExponent & kExponentMask) < (y.signExponent & kExponentMask)) std::swap(x, y);
+    const int exponent = x.signExponent & kExponentMask;
+    const int d = exponent - (y.signExponent & kExponentMask);
+    // The sum's top 64 bits in hi; below them in lo the next 64 bits, with
+    // bit 0 set if anything nonzero lies further down.
+    std::uint64_t hi = x.significand, lo;
+    if (d == 0) {
+        hi += y.significand;
+        lo = 0;
+    } else if (d < 64) {
+        hi += y.significand >> d;
+        lo = y.significand << (64 - d);
+    } else if (d == 64) {
+        lo = y.significand;
+    } else if (d < 128) {
+        lo = y.significand >> (d - 64) | ((y.significand << (128 - d)) != 0 ? 1 : 0);
+    } else {
+        lo = 1;
+    }
+    if (hi < x.significand) {  // carried out of bit 63
+        lo = lo >> 1 | (lo & 1) | hi << 63;
+        hi = hi >> 1 | kIntegerBit;
+        return RoundNormal(negative, exponent + 1, hi, lo, result);
+    }
+    return RoundNormal(negative, exponent, hi, lo, result);
+}
+
+// The product of two normal operands whose result is normal.
+inline bool MulFast(Float80 a, Float80 b, Float80& result) noexcept {
+    if (!BothNormal(a, b)) return false;
+    std::uint64_t hi, lo;
+    Multiply64(a.significand, b.significand, hi, lo);
+    const bool negative = ((a.signExponent ^ b.signExponent) & kSignBit) != 0;
+    const int exponent = (a.signExponent & kExponentMask) + (b.signExponent & kExponentMask) - kBias;
+    // The product of two normal significands has its top bit at 127 or 126.
+    if ((hi >> 63) != 0) return RoundNormal(negative, exponent + 1, hi, lo, result);
+    return RoundNormal(negative, exponent, hi << 1 | lo >> 63, lo << 1, result);
+}
+
+Float80 AddGeneral(Float80 a, Float80 b, bool subtract) noexcept;
+Float80 MulGeneral(Float80 a, Float80 b) noexcept;
+
+}  // namespace detail
+
+inline Float80 Add(Float80 a, Float80 b) noexcept {
+    Float80 r;
+    return detail::AddFast(a, b, false, r) ? r : detail::AddGeneral(a, b, false);
+}
+inline Float80 Sub(Float80 a, Float80 b) noexcept {
+    Float80 r;
+    return detail::AddFast(a, b, true, r) ? r : detail::AddGeneral(a, b, true);
+}
+inline Float80 Mul(Float80 a, Float80 b) noexcept {
+    Float80 r;
+    return detail::MulFast(a, b, r) ? r : detail::MulGeneral(a, b);
+}
 Float80 Div(Float80 a, Float80 b) noexcept;
 Float80 Sqrt(Float80 a) noexcept;
 constexpr Float80 Neg(Float80 a) noexcept { return {a.significand, static_cast<std::uint16_t>(a.signExponent ^ kSignBit)}; }
