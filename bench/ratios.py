@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Turns pirwen_bench's JSON output into the table of ratios by kind of text.
+"""Turns pirwen_bench's JSON output into tables by kind of text: each
+arithmetic path that the run timed (x87, portable), the C library's strtold
+and snprintf, and their ratios.
 
 Usage:
   build-bench/bench/pirwen_bench --benchmark_out=bench.json --benchmark_out_format=json
@@ -9,6 +11,9 @@ Every figure is a median of the run's interleaved repetitions, in ns per item.
 """
 import json
 import sys
+
+KINDS = ["short_integers", "15_digit_results", "scientific", "20_plus_digits",
+         "beyond_double_range", "extended_results", "double_registers"]
 
 
 def medians(path):
@@ -25,39 +30,58 @@ def medians(path):
     return out
 
 
+def cell(x):
+    return "" if x is None else (f"{x:.1f}" if x < 1000 else f"{x:.0f}")
+
+
+def ratio(a, b):
+    return "" if a is None or b is None else f"{a / b:.2f}×"
+
+
 def main():
     m = medians(sys.argv[1])
-    order = ["short_integers", "15_digit_results", "scientific", "20_plus_digits",
-             "beyond_double_range", "extended_results", "double_registers"]
-    groups = [g for g in order if f"ParseNumber/{g}" in m or f"FormatNumber/{g}" in m]
-    print("| kind of text | ParseNumber | strtold | ratio | FormatNumber | snprintf | ratio |")
-    print("|---|---|---|---|---|---|---|")
-    for g in groups:
-        cells = [g.replace("_", " ")]
-        for ours, theirs in (("ParseNumber", "strtold"), ("FormatNumber", "snprintf")):
-            a, b = m.get(f"{ours}/{g}"), m.get(f"{theirs}/{g}")
-            if a is None or b is None:
-                cells += ["", "", ""]
-            else:
-                cells += [f"{a:.1f}", f"{b:.1f}", f"{b / a:.1f}×"]
-        print("| " + " | ".join(cells) + " |")
-
-    d = {int(n.rsplit("/", 1)[1]): t for n, t in m.items() if n.startswith("ParseNumber/digits/")}
-    s = {int(n.rsplit("/", 1)[1]): t for n, t in m.items() if n.startswith("strtold/digits/")}
-    if d:
+    paths = [p for p in ("x87", "portable") if any(f"[{p}]/" in name for name in m)]
+    both = paths == ["x87", "portable"]
+    for ours, theirs in (("ParseNumber", "strtold"), ("FormatNumber", "snprintf")):
+        head = ["kind of text"] + [f"{ours} [{p}]" for p in paths]
+        if both:
+            head.append("portable ÷ x87")
+        head += [theirs, f"{theirs} ÷ {ours} [{paths[-1]}]"]
+        print("| " + " | ".join(head) + " |")
+        print("|" + "---|" * len(head))
+        for kind in KINDS:
+            ours_t = {p: m.get(f"{ours}[{p}]/{kind}") for p in paths}
+            if all(v is None for v in ours_t.values()):
+                continue
+            row = [kind.replace("_", " ")] + [cell(ours_t[p]) for p in paths]
+            if both:
+                row.append(ratio(ours_t["portable"], ours_t["x87"]))
+            lib = m.get(f"{theirs}/{kind}")
+            row += [cell(lib), ratio(lib, ours_t[paths[-1]])]
+            print("| " + " | ".join(row) + " |")
         print()
-        print("| digits | ParseNumber (ns) | strtold (ns) |")
-        print("|---|---|---|")
-        for k in sorted(d):
-            print(f"| {k} | {d[k]:.1f} | {s.get(k, float('nan')):.1f} |")
-        lo, hi = min(d), max(d)
-        print(f"\nParseNumber per digit past the 19th: {(d[hi] - d[lo]) / (hi - lo):.2f} ns")
 
-    press = m.get("PressKey/equals_short")
-    both = m.get("ParseNumber+FormatNumber/equals_short")
-    if press and both:
-        print(f'PressKey "=" on short numbers: {press:.1f} ns, one ParseNumber and one FormatNumber: '
-              f"{both:.1f} ns, ratio {press / both:.2f}")
+    print("| digits | " + " | ".join(f"ParseNumber [{p}]" for p in paths) + " | strtold |")
+    print("|" + "---|" * (len(paths) + 2))
+    for k in (19, 100, 1000):
+        row = [str(k)] + [cell(m.get(f"ParseNumber[{p}]/digits/{k}")) for p in paths]
+        row.append(cell(m.get(f"strtold/digits/{k}")))
+        print("| " + " | ".join(row) + " |")
+    print()
+
+    print("| key | " + " | ".join(f"PressKey [{p}]" for p in paths) + (" | portable ÷ x87 |" if both else " |"))
+    print("|" + "---|" * (len(paths) + 1 + (1 if both else 0)))
+    for key, label in (("equals_short", '"=" with "+" pending, short numbers'), ("square_root", "x½")):
+        t = {p: m.get(f"PressKey[{p}]/{key}") for p in paths}
+        row = [label] + [cell(t[p]) for p in paths]
+        if both:
+            row.append(ratio(t["portable"], t["x87"]))
+        print("| " + " | ".join(row) + " |")
+    for p in paths:
+        press, parts = m.get(f"PressKey[{p}]/equals_short"), m.get(f"ParseNumber+FormatNumber[{p}]/equals_short")
+        if press and parts:
+            print(f'\n[{p}] PressKey "=": {press:.1f} ns; one ParseNumber and one FormatNumber: {parts:.1f} ns '
+                  f"(ratio {press / parts:.2f})")
 
 
 if __name__ == "__main__":
