@@ -6,13 +6,23 @@
 # starts, and the running process has the Liberation Sans Narrow, Liberation
 # Sans and DejaVu Sans files mapped; pirwen-keys 2 x2 prints 4; a purge
 # leaves no file of the package behind.
-# Usage: scripts/check-package-minimal.sh   (as root; builds the package first)
+# Usage: scripts/check-package-minimal.sh [arm64]   (as root; builds the package first)
+#   arm64: the arm64 package in an arm64 system, which runs under QEMU: the
+#   kernel's binfmt_misc runs its programs through qemu-aarch64-static, and
+#   is registered for the run if it is not already.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/x11-session.sh
+arch=${1:-$(dpkg --print-architecture)}
 scripts/ensure-packages mmdebstrap "${X11_TOOLS[@]}"
-scripts/check-package.sh >/dev/null
-deb=$(ls build-deb/pirwen_*.deb)
+if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+  scripts/check-package.sh >/dev/null
+  deb=$(ls build-deb/pirwen_*.deb)
+else
+  scripts/ensure-packages qemu-user-static arch-test
+  scripts/check-package.sh "$arch" >/dev/null
+  deb=$(ls build-deb-arm64/pirwen_*_arm64.deb)
+fi
 
 system=$(mktemp -d /tmp/pirwen-minimal.XXXXXX)
 mounted=()
@@ -22,13 +32,25 @@ cleanup() {
   local m
   for m in "${mounted[@]}"; do umount -l "$m" 2>/dev/null || true; done
   rm -rf "$system"
+  [ -z "${registered:-}" ] || echo -1 >"$registered"
 }
 trap cleanup EXIT
 fail() { echo "minimal system check failed: $*" >&2; exit 1; }
 
-echo "Building a minimal Debian 12 system in $system"
-mmdebstrap --quiet --variant=minbase --mode=root --aptopt='APT::Install-Recommends "false"' \
-  bookworm "$system" /etc/apt/sources.list.d/debian.sources
+binfmt=/proc/sys/fs/binfmt_misc
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+  # Foreign programs inside the system: QEMU through binfmt_misc, with the
+  # interpreter opened at registration (flag F), so that it works in the chroot.
+  [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" || fail "binfmt_misc cannot be mounted"
+  if [ ! -e "$binfmt/qemu-aarch64" ]; then
+    cat /usr/lib/binfmt.d/qemu-aarch64.conf >"$binfmt/register" || fail "qemu-aarch64 cannot be registered"
+    registered=$binfmt/qemu-aarch64
+  fi
+fi
+
+echo "Building a minimal Debian 12 system for $arch in $system"
+mmdebstrap --quiet --variant=minbase --mode=root --architectures="$arch" \
+  --aptopt='APT::Install-Recommends "false"' bookworm "$system" /etc/apt/sources.list.d/debian.sources
 mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
 mount -t proc proc "$system/proc" && mounted+=("$system/proc")
 mount --bind /dev "$system/dev" && mounted+=("$system/dev")
@@ -60,7 +82,7 @@ start_private_display
 start_window_manager
 chroot "$system" env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 DISPLAY="$DISPLAY" /usr/bin/Pirwen &
 pid=$!
-wait_until 30 top_level_window "$pid" || fail "no window"
+wait_until 60 top_level_window "$pid" || fail "no window"
 window=$(top_level_window "$pid")
 xdotool windowactivate "$window"
 wait_until 20 sh -c "xprop -id $window WM_STATE | grep -q 'state: Normal'" || fail "not shown on activation"
@@ -81,4 +103,4 @@ pid=
 inside apt-get purge -y -qq pirwen >"$system/tmp/apt.log" 2>&1 || fail "apt-get purge: $(tail -5 "$system/tmp/apt.log")"
 left=$(for f in $files; do [ -e "$system$f" ] || [ -L "$system$f" ] && echo "$f"; done || true)
 [ -z "$left" ] || fail "left behind by the purge: $left"
-echo "minimal system: installed, checked and purged; no file of the package is left"
+echo "minimal $arch system: installed, checked and purged; no file of the package is left"
