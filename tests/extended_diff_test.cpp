@@ -3,8 +3,7 @@
 // under the calculator's control word 0x037F.
 //
 // PIRWEN_DIFF_RANDOM sets how many random cases each operation gets (default
-// 200000). With --write-special FILE it writes the unit's results for NaNs,
-// infinities and non-canonical encodings as literal vectors instead.
+// 2000000; scripts/extended-diff-long.sh gives 10^8).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -99,7 +98,7 @@ bool InRoundingDomain(Float80 x) {
 
 std::uint64_t RandomCases() {
     const char* n = std::getenv("PIRWEN_DIFF_RANDOM");
-    return n != nullptr ? std::strtoull(n, nullptr, 10) : 200000;
+    return n != nullptr ? std::strtoull(n, nullptr, 10) : 2000000;
 }
 
 class UnitControlWord : public ::testing::Test {
@@ -120,10 +119,12 @@ struct Tally {
     std::uint64_t cases = 0;
     std::uint64_t mismatches = 0;
 
-    void Check(bool same, const std::string& detail) {
+    // detail() describes the case; it is called only for a mismatch.
+    template <class Detail>
+    void Check(bool same, Detail detail) {
         ++cases;
         if (same) return;
-        if (++mismatches <= 10) ADD_FAILURE() << operation << " " << detail;
+        if (++mismatches <= 10) ADD_FAILURE() << operation << " " << detail();
     }
     ~Tally() { std::printf("%-14s %12llu cases, %llu mismatches\n", operation, static_cast<unsigned long long>(cases), static_cast<unsigned long long>(mismatches)); }
 };
@@ -143,23 +144,23 @@ const BinaryOperation kBinary[] = {
 
 void CheckBinary(const BinaryOperation& op, Float80 a, Float80 b, Tally& tally) {
     const Float80 mine = op.soft(a, b), unit = op.unit(a, b);
-    tally.Check(mine == unit, Hex(a) + " " + Hex(b) + ": " + Hex(mine) + ", the unit " + Hex(unit));
+    tally.Check(mine == unit, [&] { return Hex(a) + " " + Hex(b) + ": " + Hex(mine) + ", the unit " + Hex(unit); });
 }
 
 void CheckCompare(Float80 a, Float80 b, Tally& tally) {
     const auto mine = pirwen::soft::Compare(a, b), unit = UnitCompare(a, b);
-    tally.Check(mine == unit, Hex(a) + " " + Hex(b) + ": " + std::to_string(static_cast<int>(mine)) +
-                                  ", the unit " + std::to_string(static_cast<int>(unit)));
+    tally.Check(mine == unit, [&] { return Hex(a) + " " + Hex(b) + ": " + std::to_string(static_cast<int>(mine)) +
+                                  ", the unit " + std::to_string(static_cast<int>(unit)); });
 }
 
 void CheckUnary(Float80 a, Tally& sqrtTally, Tally& doubleTally, Tally& roundTally) {
     const Float80 root = pirwen::soft::Sqrt(a), unitRoot = UnitSqrt(a);
-    sqrtTally.Check(root == unitRoot, Hex(a) + ": " + Hex(root) + ", the unit " + Hex(unitRoot));
+    sqrtTally.Check(root == unitRoot, [&] { return Hex(a) + ": " + Hex(root) + ", the unit " + Hex(unitRoot); });
     const std::uint64_t d = DoubleBits(pirwen::soft::ToDouble(a)), unitD = UnitToDouble(a);
-    doubleTally.Check(d == unitD, Hex(a) + ": " + std::to_string(d) + ", the unit " + std::to_string(unitD));
+    doubleTally.Check(d == unitD, [&] { return Hex(a) + ": " + std::to_string(d) + ", the unit " + std::to_string(unitD); });
     if (InRoundingDomain(a)) {
         const std::uint64_t n = pirwen::soft::RoundToUInt64(a), unitN = UnitRoundToUInt64(a);
-        roundTally.Check(n == unitN, Hex(a) + ": " + std::to_string(n) + ", the unit " + std::to_string(unitN));
+        roundTally.Check(n == unitN, [&] { return Hex(a) + ": " + std::to_string(n) + ", the unit " + std::to_string(unitN); });
     }
 }
 
@@ -207,11 +208,11 @@ TEST_F(UnitControlWord, StructuredOperandsAgreeBitForBit) {
     Tally widen{"FromDouble"}, fromInteger{"FromUInt64"};
     for (std::uint64_t bits : DoublePatterns()) {
         const Float80 mine = pirwen::soft::FromDouble(std::bit_cast<double>(bits)), unit = UnitFromDouble(bits);
-        widen.Check(mine == unit, std::to_string(bits) + ": " + Hex(mine) + ", the unit " + Hex(unit));
+        widen.Check(mine == unit, [&] { return std::to_string(bits) + ": " + Hex(mine) + ", the unit " + Hex(unit); });
     }
     for (std::uint64_t v : IntegerPatterns()) {
         const Float80 mine = pirwen::soft::FromUInt64(v), unit = Store(static_cast<long double>(v));
-        fromInteger.Check(mine == unit, std::to_string(v) + ": " + Hex(mine) + ", the unit " + Hex(unit));
+        fromInteger.Check(mine == unit, [&] { return std::to_string(v) + ": " + Hex(mine) + ", the unit " + Hex(unit); });
     }
     EXPECT_EQ(widen.mismatches + fromInteger.mismatches, 0u);
 }
@@ -234,10 +235,10 @@ TEST_F(UnitControlWord, RandomOperandsAgreeBitForBit) {
         CheckUnary({random.Next() | 1ull << 63, static_cast<std::uint16_t>(16382 + r % 66)}, root, store, round);
         const std::uint64_t bits = random.Next();
         const Float80 mine = pirwen::soft::FromDouble(std::bit_cast<double>(bits)), unit = UnitFromDouble(bits);
-        widen.Check(mine == unit, std::to_string(bits) + ": " + Hex(mine) + ", the unit " + Hex(unit));
+        widen.Check(mine == unit, [&] { return std::to_string(bits) + ": " + Hex(mine) + ", the unit " + Hex(unit); });
         const std::uint64_t v = random.Next() >> (r % 64);
         const Float80 integer = pirwen::soft::FromUInt64(v), unitInteger = Store(static_cast<long double>(v));
-        fromInteger.Check(integer == unitInteger, std::to_string(v));
+        fromInteger.Check(integer == unitInteger, [&] { return std::to_string(v); });
     }
     EXPECT_EQ(compare.mismatches + root.mismatches + store.mismatches + round.mismatches + widen.mismatches +
                   fromInteger.mismatches,

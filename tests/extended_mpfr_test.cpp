@@ -102,9 +102,11 @@ std::uint64_t RandomCases() {
 struct Tally {
     const char* operation;
     std::uint64_t cases = 0, mismatches = 0;
-    void Check(bool same, const std::string& detail) {
+    // detail() describes the case; it is called only for a mismatch.
+    template <class Detail>
+    void Check(bool same, Detail detail) {
         ++cases;
-        if (!same && ++mismatches <= 10) ADD_FAILURE() << operation << " " << detail;
+        if (!same && ++mismatches <= 10) ADD_FAILURE() << operation << " " << detail();
     }
     ~Tally() {
         std::printf("%-14s %12llu cases, %llu mismatches\n", operation, static_cast<unsigned long long>(cases),
@@ -131,7 +133,7 @@ void CheckBinary(Op op, Float80 a, Float80 b, Tally& tally) {
     }
     Finish(r, inexact);
     const Float80 expected = r.Get();
-    tally.Check(mine == expected, Hex(a) + " " + Hex(b) + ": " + Hex(mine) + ", MPFR " + Hex(expected));
+    tally.Check(mine == expected, [&] { return Hex(a) + " " + Hex(b) + ": " + Hex(mine) + ", MPFR " + Hex(expected); });
 }
 
 void CheckCompare(Float80 a, Float80 b, Tally& tally) {
@@ -143,7 +145,7 @@ void CheckCompare(Float80 a, Float80 b, Tally& tally) {
     const auto expected = c < 0 ? pirwen::soft::Ordering::kLess
                           : c == 0 ? pirwen::soft::Ordering::kEqual
                                    : pirwen::soft::Ordering::kGreater;
-    tally.Check(pirwen::soft::Compare(a, b) == expected, Hex(a) + " " + Hex(b));
+    tally.Check(pirwen::soft::Compare(a, b) == expected, [&] { return Hex(a) + " " + Hex(b); });
 }
 
 void CheckUnary(Float80 a, Tally& root, Tally& store, Tally& round) {
@@ -153,12 +155,12 @@ void CheckUnary(Float80 a, Tally& root, Tally& store, Tally& round) {
     if (!IsNegative(a) || IsZero(a)) {
         Finish(r, mpfr_sqrt(r.get(), x.get(), MPFR_RNDN));
         const Float80 mine = pirwen::soft::Sqrt(a), expected = r.Get();
-        root.Check(mine == expected, Hex(a) + ": " + Hex(mine) + ", MPFR " + Hex(expected));
+        root.Check(mine == expected, [&] { return Hex(a) + ": " + Hex(mine) + ", MPFR " + Hex(expected); });
     }
     {
         // MPFR rounds to a double with its subnormals and overflow itself.
         const double expected = mpfr_get_d(x.get(), MPFR_RNDN), mine = pirwen::soft::ToDouble(a);
-        store.Check(std::memcmp(&mine, &expected, sizeof mine) == 0, Hex(a));
+        store.Check(std::memcmp(&mine, &expected, sizeof mine) == 0, [&] { return Hex(a); });
     }
     Number limit;
     mpfr_set_ui_2exp(limit.get(), 1, 64, MPFR_RNDN);
@@ -166,7 +168,7 @@ void CheckUnary(Float80 a, Tally& root, Tally& store, Tally& round) {
         Number n;
         mpfr_rint(n.get(), x.get(), MPFR_RNDN);  // nearest, ties to even
         const std::uint64_t expected = mpfr_get_uj(n.get(), MPFR_RNDN);
-        round.Check(pirwen::soft::RoundToUInt64(a) == expected, Hex(a));
+        round.Check(pirwen::soft::RoundToUInt64(a) == expected, [&] { return Hex(a); });
     }
 }
 
@@ -218,12 +220,12 @@ TEST_F(ExtendedRange, RandomOperandsGiveMpfrsBits) {
         if ((bits >> 52 & 0x7FF) != 0x7FF) {
             Number x;
             mpfr_set_d(x.get(), d, MPFR_RNDN);
-            widen.Check(pirwen::soft::FromDouble(d) == x.Get(), std::to_string(bits));
+            widen.Check(pirwen::soft::FromDouble(d) == x.Get(), [&] { return std::to_string(bits); });
         }
         const std::uint64_t v = random.Next() >> (r % 64);
         Number n;
         mpfr_set_uj(n.get(), v, MPFR_RNDN);
-        integer.Check(pirwen::soft::FromUInt64(v) == n.Get(), std::to_string(v));
+        integer.Check(pirwen::soft::FromUInt64(v) == n.Get(), [&] { return std::to_string(v); });
     }
     EXPECT_EQ(compare.mismatches + root.mismatches + store.mismatches + round.mismatches + widen.mismatches +
                   integer.mismatches,
