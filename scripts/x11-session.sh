@@ -142,3 +142,14 @@ client_origin() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
   echo "$((X + edge_x - $2)) $((Y + edge_y - $3))"
 }
+
+# click_below_menu_bar WINDOW CLIENT_HEIGHT LEFT TOP WIDTH HEIGHT: clicks the
+# middle of a rectangle given in the coordinates of the window's area below
+# its menu bar, which is CLIENT_HEIGHT high.
+click_below_menu_bar() {
+  local window=$1 client_height=$2 X Y WIDTH HEIGHT SCREEN WINDOW
+  shift 2
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local menubar=$((HEIGHT - client_height))
+  xdotool mousemove --sync $((X + $1 + $3 / 2)) $((Y + menubar + $2 + $4 / 2)) click 1
+}

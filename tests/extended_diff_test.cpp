@@ -15,84 +15,20 @@
 #include <string>
 
 #include "extended_operands.h"
+#include "x87_unit.h"
 
 namespace {
 
 using pirwen::soft::Float80;
 using pirwen::test::Hex;
+using pirwen::test::Tally;
 
-// --- The x87 unit --------------------------------------------------------------
-
-long double Load(Float80 x) {
-    long double v = 0;
-    std::memcpy(&v, &x.significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&v) + 8, &x.signExponent, 2);
-    return v;
-}
-
-Float80 Store(long double v) {
-    Float80 x;
-    std::memcpy(&x.significand, &v, 8);
-    std::memcpy(&x.signExponent, reinterpret_cast<const char*>(&v) + 8, 2);
-    return x;
-}
-
-std::uint16_t ControlWord() {
-    std::uint16_t cw;
-    __asm__ volatile("fnstcw %0" : "=m"(cw));
-    return cw;
-}
-
-void LoadControlWord(std::uint16_t cw) { __asm__ volatile("fldcw %0" : : "m"(cw)); }
-
-Float80 UnitAdd(Float80 a, Float80 b) { return Store(Load(a) + Load(b)); }
-Float80 UnitSub(Float80 a, Float80 b) { return Store(Load(a) - Load(b)); }
-Float80 UnitMul(Float80 a, Float80 b) { return Store(Load(a) * Load(b)); }
-Float80 UnitDiv(Float80 a, Float80 b) { return Store(Load(a) / Load(b)); }
-
-Float80 UnitSqrt(Float80 a) {
-    long double v = Load(a);
-    __asm__("fsqrt" : "+t"(v));
-    return Store(v);
-}
-
-pirwen::soft::Ordering UnitCompare(Float80 a, Float80 b) {
-    const long double x = Load(a), y = Load(b);
-    if (__builtin_isunordered(x, y)) return pirwen::soft::Ordering::kUnordered;
-    if (x < y) return pirwen::soft::Ordering::kLess;
-    return x == y ? pirwen::soft::Ordering::kEqual : pirwen::soft::Ordering::kGreater;
-}
-
-std::uint64_t DoubleBits(double d) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return bits;
-}
-
-std::uint64_t UnitToDouble(Float80 a) {
-    const volatile double d = static_cast<double>(Load(a));  // fstp m64
-    return DoubleBits(d);
-}
-
-Float80 UnitFromDouble(std::uint64_t bits) {
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return Store(static_cast<long double>(d));
-}
-
-// As the x87 path does it: below 2^63 the integer store under the control
-// word's rounding; from 2^63 on, the significand.
-std::uint64_t UnitRoundToUInt64(Float80 a) {
-    const long double x = Load(a);
-    if (x >= 0x1p63L) return a.significand;
-    std::int64_t rounded;
-    __asm__("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
-    return static_cast<std::uint64_t>(rounded);
-}
+namespace unit = pirwen::test::unit;
+using unit::DoubleBits;
 
 // 0 <= x < 2^64 and no NaN.
 bool InRoundingDomain(Float80 x) {
-    const long double v = Load(x);
+    const long double v = unit::Load(x);
     return v >= 0 && v < 0x1p64L;
 }
 
@@ -104,30 +40,15 @@ std::uint64_t RandomCases() {
 class UnitControlWord : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = ControlWord();
-        LoadControlWord(0x037F);
+        saved_ = unit::ControlWord();
+        unit::LoadControlWord(0x037F);
     }
-    void TearDown() override { LoadControlWord(saved_); }
+    void TearDown() override { unit::LoadControlWord(saved_); }
 
 private:
     std::uint16_t saved_ = 0;
 };
 
-// Counts mismatches and prints the first few.
-struct Tally {
-    const char* operation;
-    std::uint64_t cases = 0;
-    std::uint64_t mismatches = 0;
-
-    // detail() describes the case; it is called only for a mismatch.
-    template <class Detail>
-    void Check(bool same, Detail detail) {
-        ++cases;
-        if (same) return;
-        if (++mismatches <= 10) ADD_FAILURE() << operation << " " << detail();
-    }
-    ~Tally() { std::printf("%-14s %12llu cases, %llu mismatches\n", operation, static_cast<unsigned long long>(cases), static_cast<unsigned long long>(mismatches)); }
-};
 
 using Binary = Float80 (*)(Float80, Float80);
 struct BinaryOperation {
@@ -136,10 +57,10 @@ struct BinaryOperation {
     Binary unit;
 };
 const BinaryOperation kBinary[] = {
-    {"Add", pirwen::soft::Add, UnitAdd},
-    {"Sub", pirwen::soft::Sub, UnitSub},
-    {"Mul", pirwen::soft::Mul, UnitMul},
-    {"Div", pirwen::soft::Div, UnitDiv},
+    {"Add", pirwen::soft::Add, unit::Add},
+    {"Sub", pirwen::soft::Sub, unit::Sub},
+    {"Mul", pirwen::soft::Mul, unit::Mul},
+    {"Div", pirwen::soft::Div, unit::Div},
 };
 
 void CheckBinary(const BinaryOperation& op, Float80 a, Float80 b, Tally& tally) {
@@ -148,18 +69,18 @@ void CheckBinary(const BinaryOperation& op, Float80 a, Float80 b, Tally& tally) 
 }
 
 void CheckCompare(Float80 a, Float80 b, Tally& tally) {
-    const auto mine = pirwen::soft::Compare(a, b), unit = UnitCompare(a, b);
+    const auto mine = pirwen::soft::Compare(a, b), unit = unit::Compare(a, b);
     tally.Check(mine == unit, [&] { return Hex(a) + " " + Hex(b) + ": " + std::to_string(static_cast<int>(mine)) +
                                   ", the unit " + std::to_string(static_cast<int>(unit)); });
 }
 
 void CheckUnary(Float80 a, Tally& sqrtTally, Tally& doubleTally, Tally& roundTally) {
-    const Float80 root = pirwen::soft::Sqrt(a), unitRoot = UnitSqrt(a);
+    const Float80 root = pirwen::soft::Sqrt(a), unitRoot = unit::Sqrt(a);
     sqrtTally.Check(root == unitRoot, [&] { return Hex(a) + ": " + Hex(root) + ", the unit " + Hex(unitRoot); });
-    const std::uint64_t d = DoubleBits(pirwen::soft::ToDouble(a)), unitD = UnitToDouble(a);
+    const std::uint64_t d = DoubleBits(pirwen::soft::ToDouble(a)), unitD = unit::ToDouble(a);
     doubleTally.Check(d == unitD, [&] { return Hex(a) + ": " + std::to_string(d) + ", the unit " + std::to_string(unitD); });
     if (InRoundingDomain(a)) {
-        const std::uint64_t n = pirwen::soft::RoundToUInt64(a), unitN = UnitRoundToUInt64(a);
+        const std::uint64_t n = pirwen::soft::RoundToUInt64(a), unitN = unit::RoundToUInt64(a);
         roundTally.Check(n == unitN, [&] { return Hex(a) + ": " + std::to_string(n) + ", the unit " + std::to_string(unitN); });
     }
 }
@@ -207,11 +128,11 @@ TEST_F(UnitControlWord, StructuredOperandsAgreeBitForBit) {
 
     Tally widen{"FromDouble"}, fromInteger{"FromUInt64"};
     for (std::uint64_t bits : DoublePatterns()) {
-        const Float80 mine = pirwen::soft::FromDouble(std::bit_cast<double>(bits)), unit = UnitFromDouble(bits);
+        const Float80 mine = pirwen::soft::FromDouble(std::bit_cast<double>(bits)), unit = unit::FromDouble(bits);
         widen.Check(mine == unit, [&] { return std::to_string(bits) + ": " + Hex(mine) + ", the unit " + Hex(unit); });
     }
     for (std::uint64_t v : IntegerPatterns()) {
-        const Float80 mine = pirwen::soft::FromUInt64(v), unit = Store(static_cast<long double>(v));
+        const Float80 mine = pirwen::soft::FromUInt64(v), unit = unit::FromUInt64(v);
         fromInteger.Check(mine == unit, [&] { return std::to_string(v) + ": " + Hex(mine) + ", the unit " + Hex(unit); });
     }
     EXPECT_EQ(widen.mismatches + fromInteger.mismatches, 0u);
@@ -234,10 +155,10 @@ TEST_F(UnitControlWord, RandomOperandsAgreeBitForBit) {
         const std::uint64_t r = random.Next();
         CheckUnary({random.Next() | 1ull << 63, static_cast<std::uint16_t>(16382 + r % 66)}, root, store, round);
         const std::uint64_t bits = random.Next();
-        const Float80 mine = pirwen::soft::FromDouble(std::bit_cast<double>(bits)), unit = UnitFromDouble(bits);
+        const Float80 mine = pirwen::soft::FromDouble(std::bit_cast<double>(bits)), unit = unit::FromDouble(bits);
         widen.Check(mine == unit, [&] { return std::to_string(bits) + ": " + Hex(mine) + ", the unit " + Hex(unit); });
         const std::uint64_t v = random.Next() >> (r % 64);
-        const Float80 integer = pirwen::soft::FromUInt64(v), unitInteger = Store(static_cast<long double>(v));
+        const Float80 integer = pirwen::soft::FromUInt64(v), unitInteger = unit::FromUInt64(v);
         fromInteger.Check(integer == unitInteger, [&] { return std::to_string(v); });
     }
     EXPECT_EQ(compare.mismatches + root.mismatches + store.mismatches + round.mismatches + widen.mismatches +

@@ -17,6 +17,7 @@ namespace {
 
 using pirwen::soft::Float80;
 using pirwen::test::Hex;
+using pirwen::test::Tally;
 
 constexpr int kBias = 16383;
 
@@ -99,22 +100,12 @@ std::uint64_t RandomCases() {
     return n != nullptr ? std::strtoull(n, nullptr, 10) : 200000;
 }
 
-struct Tally {
-    const char* operation;
-    std::uint64_t cases = 0, mismatches = 0;
-    // detail() describes the case; it is called only for a mismatch.
-    template <class Detail>
-    void Check(bool same, Detail detail) {
-        ++cases;
-        if (!same && ++mismatches <= 10) ADD_FAILURE() << operation << " " << detail();
-    }
-    ~Tally() {
-        std::printf("%-14s %12llu cases, %llu mismatches\n", operation, static_cast<unsigned long long>(cases),
-                    static_cast<unsigned long long>(mismatches));
-    }
-};
 
 enum class Op { kAdd, kSub, kMul, kDiv };
+const struct {
+    Op op;
+    const char* name;
+} kOps[] = {{Op::kAdd, "Add"}, {Op::kSub, "Sub"}, {Op::kMul, "Mul"}, {Op::kDiv, "Div"}};
 
 // One binary operation on finite operands; a zero divisor is left to the
 // literal vectors, as it gives no finite result.
@@ -174,11 +165,7 @@ void CheckUnary(Float80 a, Tally& root, Tally& store, Tally& round) {
 
 TEST_F(ExtendedRange, StructuredOperandsGiveMpfrsBits) {
     const std::vector<Float80> operands = pirwen::test::StructuredOperands();
-    const struct {
-        Op op;
-        const char* name;
-    } ops[] = {{Op::kAdd, "Add"}, {Op::kSub, "Sub"}, {Op::kMul, "Mul"}, {Op::kDiv, "Div"}};
-    for (const auto& op : ops) {
+    for (const auto& op : kOps) {
         Tally tally{op.name};
         for (Float80 a : operands)
             for (Float80 b : operands) CheckBinary(op.op, a, b, tally);
@@ -197,11 +184,7 @@ TEST_F(ExtendedRange, StructuredOperandsGiveMpfrsBits) {
 TEST_F(ExtendedRange, RandomOperandsGiveMpfrsBits) {
     const std::uint64_t count = RandomCases();
     pirwen::test::Random random{0x9E3779B97F4A7C15u};
-    const struct {
-        Op op;
-        const char* name;
-    } ops[] = {{Op::kAdd, "Add"}, {Op::kSub, "Sub"}, {Op::kMul, "Mul"}, {Op::kDiv, "Div"}};
-    for (const auto& op : ops) {
+    for (const auto& op : kOps) {
         Tally tally{op.name};
         for (std::uint64_t i = 0; i < count; ++i) CheckBinary(op.op, random.Operand(), random.Operand(), tally);
         EXPECT_EQ(tally.mismatches, 0u);

@@ -1,11 +1,12 @@
-// Operands for checking the portable extended arithmetic: a structured set,
-// every exponent pattern crossed with every significand pattern and both
-// signs, and random operands, uniform in their bits or clustered at the same
-// edges.
+// Operands, and the tally of mismatches, for checking the portable extended
+// arithmetic: a structured set, every exponent pattern crossed with every
+// significand pattern and both signs, and random operands, uniform in their
+// bits or clustered at the same edges.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -83,5 +84,25 @@ inline std::string Hex(Float80 x) {
     std::snprintf(text, sizeof text, "%04X:%016llX", x.signExponent, static_cast<unsigned long long>(x.significand));
     return text;
 }
+
+// Counts the cases of one operation and its mismatches, reports the first few
+// and prints the counts at the end.
+struct Tally {
+    const char* operation;
+    std::uint64_t cases = 0;
+    std::uint64_t mismatches = 0;
+
+    // detail() describes the case; it is called only for a mismatch.
+    template <class Detail>
+    void Check(bool same, Detail detail) {
+        ++cases;
+        if (same) return;
+        if (++mismatches <= 10) ADD_FAILURE() << operation << " " << detail();
+    }
+    ~Tally() {
+        std::printf("%-14s %12llu cases, %llu mismatches\n", operation, static_cast<unsigned long long>(cases),
+                    static_cast<unsigned long long>(mismatches));
+    }
+};
 
 }  // namespace pirwen::test

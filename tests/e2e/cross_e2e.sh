@@ -32,12 +32,7 @@ wait_until 30 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "not
 
 client_height=305  # the area below the menu bar, fixed by the window
 # click LEFT TOP WIDTH HEIGHT: clicks the middle of a rectangle in client coordinates.
-click() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  local menubar=$((HEIGHT - client_height))
-  xdotool mousemove --sync $((X + $1 + $3 / 2)) $((Y + menubar + $2 + $4 / 2)) click 1
-}
+click() { click_below_menu_bar "$window" "$client_height" "$@"; }
 clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 
 click 16 209 33 33   # 7

@@ -73,12 +73,7 @@ wait_until 10 looks_like "$at_activation" || fail "no focus ring on 1 at activat
 
 client_height=305  # the area below the menu bar, fixed by the window
 # click LEFT TOP WIDTH HEIGHT: clicks the middle of a control given in client coordinates.
-click() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  local menubar=$((HEIGHT - client_height))
-  xdotool mousemove --sync $((X + $1 + $3 / 2)) $((Y + menubar + $2 + $4 / 2)) click 1
-}
+click() { click_below_menu_bar "$window" "$client_height" "$@"; }
 key_clear() { click 16 89 73 33; }
 key_1() { click 16 129 33 33; }
 key_2() { click 56 129 33 33; }
