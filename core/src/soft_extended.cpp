@@ -163,14 +163,7 @@ Float80 RoundPack(bool negative, int exponent, U128 m) noexcept {
         exponent = 0;
     }
     uint64_t significand = m.hi;
-    if (m.lo > kIntegerBit || (m.lo == kIntegerBit && (significand & 1) != 0)) {
-        if (++significand == 0) {
-            significand = kIntegerBit;
-            ++exponent;
-        } else if (exponent == 0 && (significand & kIntegerBit) != 0) {
-            exponent = 1;  // rounded up into the normal range
-        }
-    }
+    detail::RoundToNearestEven(significand, m.lo, exponent);
     if (exponent >= kMaxExponent) return Infinity(negative);
     return {significand, static_cast<uint16_t>(exponent | (negative ? kSignBit : 0))};
 }

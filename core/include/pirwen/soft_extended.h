@@ -57,17 +57,27 @@ constexpr bool BothNormal(Float80 a, Float80 b) noexcept {
     return ea < kExponentMask - 1u && eb < kExponentMask - 1u && ((a.significand & b.significand) >> 63) != 0;
 }
 
-// Rounds hi with the bits below it in lo, nearest with ties to even, into
-// result with a normal exponent; false when the result leaves the normal
-// range, which the general code then takes.
-constexpr bool RoundNormal(bool negative, int exponent, std::uint64_t hi, std::uint64_t lo, Float80& result) noexcept {
-    if (lo > kIntegerBit || (lo == kIntegerBit && (hi & 1) != 0)) {
-        if (++hi == 0) {
-            hi = kIntegerBit;
-            ++exponent;
-        }
+// The one rounding of every extended result: the significand hi with the
+// bits below it in lo (bit 0 set if anything nonzero lies further down),
+// rounded to nearest with ties to even. A carry out of hi gives 2^63 with
+// the exponent one higher; a subnormal (exponent 0) that rounds up to 2^63
+// becomes the smallest normal, exponent 1.
+constexpr void RoundToNearestEven(std::uint64_t& hi, std::uint64_t lo, int& exponent) noexcept {
+    if (lo < kIntegerBit || (lo == kIntegerBit && (hi & 1) == 0)) return;
+    if (++hi == 0) {
+        hi = kIntegerBit;
+        ++exponent;
+    } else if (exponent == 0 && (hi & kIntegerBit) != 0) {
+        exponent = 1;
     }
-    if (exponent < 1 || exponent >= kExponentMask) return false;
+}
+
+// Rounds as above into result with a normal exponent; false when the result
+// leaves the normal range, which the general code then takes.
+constexpr bool RoundNormal(bool negative, int exponent, std::uint64_t hi, std::uint64_t lo, Float80& result) noexcept {
+    if (exponent < 1) return false;
+    RoundToNearestEven(hi, lo, exponent);
+    if (exponent >= kExponentMask) return false;
     result = {hi, static_cast<std::uint16_t>(exponent | (negative ? kSignBit : 0))};
     return true;
 }
