@@ -9,6 +9,7 @@
 #include "items.h"
 #include "pirwen/calc_core.h"
 #include "pirwen/number_text.h"
+#include "test_support.h"
 
 namespace bench {
 namespace PIRWEN_PATH {
@@ -21,22 +22,9 @@ using pirwen::Extended;
 const std::string kPath = PIRWEN_STRINGIFY(PIRWEN_PATH);
 
 // The value in this path's type, built from its bits.
-Extended ToExtended(Value v) {
-    if (v.significand == 0) return pirwen::Compose({0, 0, v.negative});
-    const int shift = std::countl_zero(v.significand);
-    std::uint64_t significand = v.significand << shift;
-    int biased = v.exponent - shift + 63 + pirwen::kExtendedBias;
-    if (biased <= 0) {
-        significand >>= 1 - biased;
-        biased = 0;
-    }
-    return pirwen::Compose({significand, static_cast<std::uint16_t>(biased), v.negative});
-}
+Extended ToExtended(Value v) { return pirwen::test::Exact(v.significand, v.exponent, v.negative); }
 
-bool SameBits(Extended a, Extended b) {
-    const auto x = pirwen::Decompose(a), y = pirwen::Decompose(b);
-    return x.significand == y.significand && x.biasedExponent == y.biasedExponent && x.negative == y.negative;
-}
+using pirwen::test::SameBits;
 
 void ParseNumberGroup(benchmark::State& state, const Group& group) {
     for (const Item& item : group.items)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "extended_text.h"
 #include "pirwen/soft_extended.h"
 
 namespace pirwen::test {
@@ -78,12 +79,6 @@ struct Random {
         return {s, static_cast<std::uint16_t>(sign | e)};
     }
 };
-
-inline std::string Hex(Float80 x) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%04X:%016llX", x.signExponent, static_cast<unsigned long long>(x.significand));
-    return text;
-}
 
 // Counts the cases of one operation and its mismatches, reports the first few
 // and prints the counts at the end.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "extended_text.h"
 #include "pirwen/number_text.h"
 
 namespace pirwen::test {
@@ -71,10 +72,8 @@ inline const Extended kQuietNaN = Compose({0xC000000000000000u, kExtendedMaxExpo
 // The encoding, for messages: sign and exponent, then the significand, in hex.
 inline std::string Describe(Extended x) {
     const ExtendedBits bits = Decompose(x);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04X:%016llX", bits.biasedExponent | (bits.negative ? 0x8000 : 0),
-                  static_cast<unsigned long long>(bits.significand));
-    return text;
+    return Hex(soft::Float80{bits.significand,
+                             static_cast<std::uint16_t>(bits.biasedExponent | (bits.negative ? 0x8000 : 0))});
 }
 
 inline std::string NotANumberMessage(const std::string& text) {

@@ -16,7 +16,7 @@ using std::uint16_t;
 using std::uint32_t;
 using std::uint64_t;
 
-constexpr uint64_t kIntegerBit = 0x8000000000000000u;
+using detail::kIntegerBit;
 constexpr uint64_t kQuietBit = 0x4000000000000000u;
 constexpr int kMaxExponent = 0x7FFF;
 
@@ -190,9 +190,9 @@ Float80 PropagateNaN(Float80 a, Float80 b) noexcept {
     return Quiet(a.signExponent <= b.signExponent ? a : b);
 }
 
-// For two operands: the result when either is not a finite number or zero,
-// else nothing. Checked in this order: unsupported encodings, then NaNs.
-bool Special(Float80 a, Float80 b, Kind ka, Kind kb, Float80& result) noexcept {
+// For two operands: the result when either is an unsupported encoding (the
+// indefinite) or a NaN; false otherwise. Unsupported encodings come first.
+bool UnsupportedOrNaN(Float80 a, Float80 b, Kind ka, Kind kb, Float80& result) noexcept {
     if (ka == Kind::kUnsupported || kb == Kind::kUnsupported) {
         result = kIndefinite;
         return true;
@@ -206,8 +206,8 @@ bool Special(Float80 a, Float80 b, Kind ka, Kind kb, Float80& result) noexcept {
 
 Float80 AddSigned(Float80 a, Float80 b, bool subtract) noexcept {
     const Kind ka = Classify(a), kb = Classify(b);
-    Float80 special;
-    if (Special(a, b, ka, kb, special)) return special;
+    Float80 early;
+    if (UnsupportedOrNaN(a, b, ka, kb, early)) return early;
     const bool aNegative = IsNegative(a);
     const bool bNegative = IsNegative(b) != subtract;
     if (ka == Kind::kInfinity || kb == Kind::kInfinity) {
@@ -246,8 +246,8 @@ Float80 AddGeneral(Float80 a, Float80 b, bool subtract) noexcept { return AddSig
 
 Float80 MulGeneral(Float80 a, Float80 b) noexcept {
     const Kind ka = Classify(a), kb = Classify(b);
-    Float80 special;
-    if (Special(a, b, ka, kb, special)) return special;
+    Float80 early;
+    if (UnsupportedOrNaN(a, b, ka, kb, early)) return early;
     const bool negative = IsNegative(a) != IsNegative(b);
     if (ka == Kind::kInfinity || kb == Kind::kInfinity) {
         if (ka == Kind::kZero || kb == Kind::kZero) return kIndefinite;
@@ -262,8 +262,8 @@ Float80 MulGeneral(Float80 a, Float80 b) noexcept {
 
 Float80 Div(Float80 a, Float80 b) noexcept {
     const Kind ka = Classify(a), kb = Classify(b);
-    Float80 special;
-    if (Special(a, b, ka, kb, special)) return special;
+    Float80 early;
+    if (UnsupportedOrNaN(a, b, ka, kb, early)) return early;
     const bool negative = IsNegative(a) != IsNegative(b);
     if (ka == Kind::kInfinity) return kb == Kind::kInfinity ? kIndefinite : Infinity(negative);
     if (kb == Kind::kInfinity) return Zero(negative);
