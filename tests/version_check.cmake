@@ -1,23 +1,55 @@
-# Every file that states the version states the project's version:
-# cmake -DVERSION=x.y.z -DROOT=<source dir> -P version_check.cmake
+cmake_minimum_required(VERSION 3.25)
+# The version has one place, project(VERSION). Files generated from it state
+# it; the release history (the Debian changelog, the metainfo's releases)
+# names it as its newest entry; no other file of the sources states it.
+# cmake -DVERSION=x.y.z -DROOT=<source dir> -DBUILD=<build dir> -P version_check.cmake
+set(problems "")
+
 file(STRINGS ${ROOT}/packaging/changelog.Debian first LIMIT_COUNT 1)
-if(NOT first MATCHES "^pirwen \\(([^)-]+)-[0-9]+\\)")
-  message(FATAL_ERROR "the Debian changelog's first entry has no version: ${first}")
+string(REGEX MATCH "^pirwen \\(([^)-]+)-[0-9]+\\)" _ "${first}")
+if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  list(APPEND problems "packaging/changelog.Debian: the newest entry is '${first}'")
 endif()
-set(found "packaging/changelog.Debian=${CMAKE_MATCH_1}")
 file(READ ${ROOT}/packaging/org.pirwen.Pirwen.metainfo.xml metainfo)
 string(REGEX MATCH "<release version=\"([^\"]+)\"" _ "${metainfo}")
-list(APPEND found "packaging/org.pirwen.Pirwen.metainfo.xml=${CMAKE_MATCH_1}")
-foreach(page packaging/Pirwen.1 cli/pirwen-keys.1)
-  file(STRINGS ${ROOT}/${page} header REGEX "^\\.TH " LIMIT_COUNT 1)
-  string(REGEX MATCH "\"Pirwen ([^\"]+)\"" _ "${header}")
-  list(APPEND found "${page}=${CMAKE_MATCH_1}")
-endforeach()
-foreach(entry ${found})
-  string(REPLACE "=" ";" pair ${entry})
-  list(GET pair 1 stated)
-  if(NOT stated STREQUAL VERSION)
-    message(FATAL_ERROR "${entry}: not the project's version ${VERSION}")
+if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  list(APPEND problems "packaging/org.pirwen.Pirwen.metainfo.xml: the newest release is '${CMAKE_MATCH_1}'")
+endif()
+
+# What the build generated: the manual pages (and, in a Windows build, the
+# manifest) state the version.
+foreach(generated packaging/Pirwen.1 cli/pirwen-keys.1 win/Pirwen.manifest)
+  if(EXISTS ${BUILD}/${generated})
+    file(READ ${BUILD}/${generated} text)
+    string(FIND "${text}" "${VERSION}" at)
+    if(at EQUAL -1)
+      list(APPEND problems "${BUILD}/${generated} does not state ${VERSION}")
+    endif()
   endif()
 endforeach()
-message(STATUS "every file states version ${VERSION}")
+
+# No source file but project() and the history states the version by hand,
+# as x.y.z or x.y.z.0. The sources are the files git tracks.
+find_program(GIT git REQUIRED)
+execute_process(COMMAND ${GIT} ls-files WORKING_DIRECTORY ${ROOT} OUTPUT_VARIABLE files RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "git ls-files failed in ${ROOT}")
+endif()
+string(REPLACE "\n" ";" files "${files}")
+string(REPLACE "." "\\." pattern "${VERSION}")
+set(allowed CMakeLists.txt packaging/changelog.Debian packaging/org.pirwen.Pirwen.metainfo.xml)
+foreach(file ${files})
+  if("${file}" STREQUAL "" OR file IN_LIST allowed OR file MATCHES "^fuzz/corpus/")
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${file} hits REGEX "(^|[^0-9.])${pattern}(\\.0)?\\.?([^0-9]|$)")
+  if(hits)
+    list(APPEND problems "${file} states the version by hand: ${hits}")
+  endif()
+endforeach()
+
+if(problems)
+  string(REPLACE ";" "\n  " problems "${problems}")
+  message(FATAL_ERROR "not the project's version ${VERSION}:\n  ${problems}")
+endif()
+message(STATUS "the version ${VERSION} has one place")

@@ -4,12 +4,22 @@ output, standard error and exit code with the expected ones exactly.
 
 Usage: pirwen_keys_test.py [RUNNER...] PATH-TO-pirwen-keys
 A runner, such as scripts/arm64-run, starts a program built for another
-processor.
+processor. The environment variable PIRWEN_VERSION holds the version that
+the build states.
+
+It also runs the examples of the README and of the manual page, as a shell
+runs them, and compares what they print with what the documents show.
 """
+import os
+import pathlib
+import re
+import shlex
 import subprocess
 import sys
+import tempfile
 
 PROGRAM = sys.argv[1:]
+ROOT = pathlib.Path(__file__).resolve().parents[2]
 CONVERT = "' is not a valid floating point value."
 
 # (arguments, standard input or None, expected stdout, expected stderr, exit code)
@@ -113,7 +123,7 @@ CASES = [
     ([], b"\x01\xff" + b"x" * 100 + b"\n", b"",
      b'pirwen-keys: line 1, token 1: unknown key "\\x01\\xFF' + b"x" * 38 + b'"... (keys are pressed one by one, "1 2"; a number can be typed, "\\"12\\"")\n'
      b"Try 'pirwen-keys --help'.\n", 2),
-    (["--version"], None, b"pirwen-keys 1.0.0\n", b"", 0),
+    (["--version"], None, b"pirwen-keys " + os.environ["PIRWEN_VERSION"].encode() + b"\n", b"", 0),
 ]
 
 
@@ -145,8 +155,54 @@ def run(args, stdin):
                           capture_output=True, timeout=60)
 
 
-def main():
+def documented_examples():
+    """(where, command, expected output) for each "$ pirwen-keys" example of
+    the README's console blocks and of the manual page's EXAMPLES."""
+    examples = []
+
+    def collect(where, lines):
+        command = None
+        for line in lines + ["$"]:
+            if line.startswith("$"):
+                if command is not None:
+                    examples.append((where, command, "".join(l + "\n" for l in output)))
+                command, output = line[2:], []
+            elif command is not None:
+                output.append(line)
+
+    readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    for block in re.findall(r"```console\n(.*?)```", readme, re.S):
+        collect("README.md", block.splitlines())
+    page = (ROOT / "cli" / "pirwen-keys.1.in").read_text(encoding="utf-8")
+    section = page.split(".SH EXAMPLES\n", 1)[1].split(".SH ", 1)[0]
+    body = section.split(".nf\n", 1)[1].split(".fi\n", 1)[0]
+    collect("cli/pirwen-keys.1.in", body.replace("\\-", "-").replace("\\e", "\\").splitlines())
+    return [e for e in examples if "pirwen-keys" in e[1]]
+
+
+def run_examples():
+    """Runs each documented example under bash, with pirwen-keys on PATH, and
+    returns the number that printed other than the document shows."""
     failures = 0
+    examples = documented_examples()
+    with tempfile.TemporaryDirectory() as bin_dir:
+        wrapper = pathlib.Path(bin_dir) / "pirwen-keys"
+        wrapper.write_text("#!/bin/sh\nexec " + " ".join(shlex.quote(p) for p in PROGRAM) + ' "$@"\n')
+        wrapper.chmod(0o755)
+        env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+        for where, command, expected in examples:
+            result = subprocess.run(["bash", "-c", command + " 2>&1"], env=env, capture_output=True, timeout=60)
+            if result.stdout.decode() != expected:
+                failures += 1
+                print(f"FAIL {where}: $ {command}\n  expected {expected!r}\n  got      {result.stdout.decode()!r}")
+    if len(examples) < 2:
+        failures += 1
+        print(f"FAIL the documents' examples were not found ({len(examples)})")
+    return failures, len(examples)
+
+
+def main():
+    failures, examples = run_examples()
     for args, stdin, out, err, code in CASES:
         result = run(args, stdin)
         got = (result.stdout, result.stderr, result.returncode)
@@ -186,7 +242,7 @@ def main():
         print(f"FAIL 10 MB texts: exit {result.returncode}, stdout {len(result.stdout)} bytes, "
               f"stderr {result.stderr[:80]!r}...")
 
-    print(f"pirwen-keys: {len(CASES) + 3 - failures} passed, {failures} failed")
+    print(f"pirwen-keys: {len(CASES) + examples + 3 - failures} passed, {failures} failed")
     return 1 if failures else 0
 
 
