@@ -1,7 +1,5 @@
-// pirwen-keys: runs key tapes through the calculator core and prints what the
-// display shows. A tape is a line of tokens separated by blanks: key names
-// ("1", "+", "x2", "sqrt", ...) and typed texts in double quotes, which
-// replace the display as typing into it does.
+// pirwen-keys: runs key tapes (pirwen/tape.h) through the calculator core and
+// prints what the display shows.
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -14,10 +12,16 @@
 #include "pirwen/errors.h"
 #include "pirwen/number_text.h"
 #include "pirwen/rules.h"
+#include "pirwen/tape.h"
 
 namespace {
 
-using pirwen::TCalcKey;
+using pirwen::tape::Escaped;
+using pirwen::tape::Named;
+using pirwen::tape::Quote;
+using pirwen::tape::Quoted;
+using pirwen::tape::Token;
+using pirwen::tape::UsageError;
 
 constexpr std::string_view kProgram = "pirwen-keys";
 
@@ -49,151 +53,11 @@ constexpr std::string_view kHelp =
     "Exit status: 0 when every key succeeded, 1 when a key raised an error (the\n"
     "tapes still run to their end), 2 for a usage error.\n";
 
-struct KeyName {
-    std::string_view name;
-    TCalcKey key;
-};
-
-constexpr KeyName kKeyNames[] = {
-    {"1", TCalcKey::ckDigit1},         {"2", TCalcKey::ckDigit2},     {"3", TCalcKey::ckDigit3},
-    {"4", TCalcKey::ckDigit4},         {"5", TCalcKey::ckDigit5},     {"6", TCalcKey::ckDigit6},
-    {"7", TCalcKey::ckDigit7},         {"8", TCalcKey::ckDigit8},     {"9", TCalcKey::ckDigit9},
-    {"0", TCalcKey::ckDigit0},         {".", TCalcKey::ckPoint},      {"=", TCalcKey::ckEquals},
-    {"/", TCalcKey::ckDivide},         {"*", TCalcKey::ckMultiply},   {"-", TCalcKey::ckSubtract},
-    {"+", TCalcKey::ckAdd},            {"clear", TCalcKey::ckClear},  {"1/x", TCalcKey::ckReciprocal},
-    {"x2", TCalcKey::ckSquare},        {"sqrt", TCalcKey::ckSquareRoot},
-    {"x\xC2\xBD", TCalcKey::ckSquareRoot},  // x½
-    {"%", TCalcKey::ckPercent},        {"neg", TCalcKey::ckNegate},
-    {"\xC2\xB1", TCalcKey::ckNegate},  // ±
-};
-
-std::optional<TCalcKey> KeyNamed(std::string_view name) {
-    for (const KeyName& k : kKeyNames)
-        if (k.name == name) return k.key;
-    return std::nullopt;
-}
-
-// One token of a tape: a key, or a typed text.
-struct Token {
-    std::string_view spelling;  // as written in the tape
-    std::optional<TCalcKey> key;
-    std::string text;           // the typed text, escapes resolved
-};
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// How Escaped writes a double quote.
-enum class Quote { kAsIs, kAsHex, kEscaped };
-
-// Text made safe for a terminal and unambiguous: every byte below 0x20, 0x7F,
-// every byte from 0x80 and the backslash as \xHH; the double quote as asked.
-// Nothing the program prints can then drive the terminal or break a line.
-std::string Escaped(std::string_view text, Quote quote) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' && quote == Quote::kEscaped) {
-            out += "\\\"";
-        } else if (byte < 0x20 || byte >= 0x7F || c == '\\' || (c == '"' && quote == Quote::kAsHex)) {
-            out += "\\x";
-            out += "0123456789ABCDEF"[byte >> 4];
-            out += "0123456789ABCDEF"[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// Text as a quoted token; reading it back gives the same bytes.
-std::string Quoted(std::string_view text) { return '"' + Escaped(text, Quote::kEscaped) + '"'; }
-
-// A token as a usage message names it: quoted, and cut when it is long.
-std::string Named(std::string_view token) {
-    constexpr std::size_t kShown = 40;
-    if (token.size() <= kShown) return Quoted(token);
-    return Quoted(token.substr(0, kShown)) + "...";
-}
-
-struct UsageError {
-    std::string message;
-};
-
-// Splits a tape into tokens. Throws UsageError naming the token and its
-// position (counted from 1) for an unknown key name or a malformed text.
-std::vector<Token> ParseTape(std::string_view tape) {
-    std::vector<Token> tokens;
-    std::size_t i = 0;
-    while (true) {
-        while (i < tape.size() && IsBlank(tape[i])) ++i;
-        if (i == tape.size()) return tokens;
-        const std::size_t start = i;
-        const std::string position = "token " + std::to_string(tokens.size() + 1);
-        Token token;
-        if (tape[i] == '"') {
-            bool closed = false;
-            for (++i; i < tape.size() && !closed; ++i) {
-                const char c = tape[i];
-                if (c == '"') {
-                    closed = true;
-                } else if (c != '\\') {
-                    token.text += c;
-                } else if (i + 1 < tape.size() && (tape[i + 1] == '"' || tape[i + 1] == '\\')) {
-                    token.text += tape[++i];
-                } else if (i + 3 < tape.size() && tape[i + 1] == 'x' && HexValue(tape[i + 2]) >= 0 &&
-                           HexValue(tape[i + 3]) >= 0) {
-                    token.text += static_cast<char>(HexValue(tape[i + 2]) * 16 + HexValue(tape[i + 3]));
-                    i += 3;
-                } else {
-                    throw UsageError{position + ": unknown escape in " +
-                                     Named(tape.substr(start, i + 2 - start)) +
-                                     " (use \\\", \\\\ or \\xHH)"};
-                }
-            }
-            if (!closed) throw UsageError{position + ": unterminated quote in " + Named(tape.substr(start))};
-            if (i < tape.size() && !IsBlank(tape[i])) {
-                std::size_t end = i;
-                while (end < tape.size() && !IsBlank(tape[end])) ++end;
-                throw UsageError{position + ": a blank must follow the closing quote in " +
-                                 Named(tape.substr(start, end - start))};
-            }
-        } else {
-            while (i < tape.size() && !IsBlank(tape[i])) ++i;
-            token.key = KeyNamed(tape.substr(start, i - start));
-            if (!token.key)
-                throw UsageError{position + ": unknown key " + Named(tape.substr(start, i - start)) +
-                                 " (keys are pressed one by one, \"1 2\"; a number can be typed, \"\\\"12\\\"\")"};
-        }
-        token.spelling = tape.substr(start, i - start);
-        tokens.push_back(std::move(token));
-    }
-}
-
 // The shortest text that reads back to the same double.
 std::string Shortest(double d) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
     return std::string(buffer, result.ptr);
-}
-
-// Why a byte cannot be the decimal separator: it would make a display text
-// mean something else, or not show. Null when it can.
-const char* WhySeparatorIsAmbiguous(char c) {
-    if (c >= '0' && c <= '9') return "cannot be a digit";
-    if (c == '+' || c == '-') return "cannot be a sign";
-    if (c == 'e' || c == 'E') return "cannot be the exponent letter";
-    if (c == ' ') return "cannot be a blank";
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
-        return "must be a printable ASCII character";
-    return nullptr;
 }
 
 struct Options {
@@ -203,7 +67,7 @@ struct Options {
 
 // Runs one tape on a fresh calculator; returns false when a key failed.
 bool RunTape(std::string_view tape, std::size_t line, const Options& options) {
-    const std::vector<Token> tokens = ParseTape(tape);
+    const std::vector<Token> tokens = pirwen::tape::ParseTape(tape);
     pirwen::TCalcCore core;
     std::string display;
     bool ok = true;
@@ -271,7 +135,7 @@ int Main(int argc, char** argv) {
                 value = arg.substr(12);
             }
             if (value.size() != 1) return Usage("the separator must be one byte, not " + Named(value));
-            if (const char* why = WhySeparatorIsAmbiguous(value[0]))
+            if (const char* why = pirwen::tape::WhySeparatorIsAmbiguous(value[0]))
                 return Usage("the separator " + Named(value) + " " + why);
             options.separator = value[0];
         } else {
