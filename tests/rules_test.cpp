@@ -164,3 +164,16 @@ TEST(Rules, StartupFailureText) {
 }
 
 }  // namespace
+
+TEST(Rules, SeparatorIsTheLocalesWhenItIsOneByte) {
+    const struct {
+        std::string_view locale;
+        char separator;
+    } cases[] = {
+        {".", '.'}, {",", ','}, {"'", '\''},
+        {"\xD9\xAB", '.'},  // the Arabic decimal separator U+066B, two bytes
+        {"", '.'}, {",,", '.'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pirwen::rules::DecimalSeparatorOf(c.locale), c.separator) << c.locale;
+}

@@ -35,7 +35,7 @@
 
 char DecimalSeparatorOf(const QString& localeName) {
     const QByteArray point = QLocale(localeName).decimalPoint().toUtf8();
-    return point.size() == 1 ? point.front() : '.';
+    return pirwen::rules::DecimalSeparatorOf(std::string_view(point.constData(), point.size()));
 }
 
 QString LocaleNameFromEnvironment() {

@@ -113,6 +113,10 @@ std::string ApplicationTitle(std::string_view executablePath) {
     return title;
 }
 
+char DecimalSeparatorOf(std::string_view localeSeparator) {
+    return localeSeparator.size() == 1 ? localeSeparator.front() : '.';
+}
+
 std::string WithClosingPeriod(std::string_view message) {
     std::string shown(message);
     if (!shown.empty() && static_cast<unsigned char>(shown.back()) > '.') shown += '.';

@@ -17,6 +17,10 @@ namespace pirwen::rules {
 // characters, and bytes that are not UTF-8, stay as they are.
 std::string ApplicationTitle(std::string_view executablePath);
 
+// The decimal separator for a locale's separator text (UTF-8): that byte
+// when the text is one byte long, "." otherwise.
+char DecimalSeparatorOf(std::string_view localeSeparator);
+
 // The message as the error box shows it: with a period appended when it is
 // not empty and its last character lies above "." (so nothing after ".", a
 // space, ")" or "!"). A character of several bytes always gets one.
