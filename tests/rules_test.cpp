@@ -177,3 +177,18 @@ TEST(Rules, SeparatorIsTheLocalesWhenItIsOneByte) {
     for (const auto& c : cases)
         EXPECT_EQ(pirwen::rules::DecimalSeparatorOf(c.locale), c.separator) << c.locale;
 }
+
+TEST(Rules, KeysAreConfirmedInWords) {
+    using pirwen::TCalcKey;
+    const struct {
+        TCalcKey key;
+        std::string_view display;
+        std::string_view spoken;
+    } cases[] = {
+        {TCalcKey::ckAdd, "", "plus"},           {TCalcKey::ckSubtract, "", "minus"},
+        {TCalcKey::ckMultiply, "", "times"},     {TCalcKey::ckDivide, "", "divided by"},
+        {TCalcKey::ckClear, " ", "blank"},       {TCalcKey::ckDigit7, "17", "17"},
+        {TCalcKey::ckEquals, "0.25", "0.25"},    {TCalcKey::ckNegate, "-INF", "-INF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pirwen::rules::SpokenConfirmation(c.key, c.display), c.spoken);
+}

@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "pirwen/rules.h"
+
 // The screen reader follows the focused key, and the display never has the
 // focus, so Qt's own text-changed events on the display are not spoken. Qt
 // 6.4 has no announcement event and no live regions; a value change on a
@@ -38,13 +40,5 @@ void AnnounceToAssistiveTechnology(QWidget* focused, const QString& text) {
 }
 
 QString SpokenConfirmation(pirwen::TCalcKey key, const QString& display) {
-    using pirwen::TCalcKey;
-    switch (key) {
-        case TCalcKey::ckAdd: return QStringLiteral("plus");
-        case TCalcKey::ckSubtract: return QStringLiteral("minus");
-        case TCalcKey::ckMultiply: return QStringLiteral("times");
-        case TCalcKey::ckDivide: return QStringLiteral("divided by");
-        case TCalcKey::ckClear: return QStringLiteral("blank");
-        default: return display;
-    }
+    return QString::fromStdString(pirwen::rules::SpokenConfirmation(key, display.toStdString()));
 }

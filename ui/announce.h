@@ -8,10 +8,7 @@
 
 class QWidget;
 
-// What a key press is confirmed with, in words a screen reader speaks: the
-// operator keys by name ("plus", "minus", "times", "divided by"), clear as
-// "blank" (the display's single space is silence), every other key by the
-// display's new text.
+// The shared rule's words for a key press (pirwen::rules::SpokenConfirmation).
 QString SpokenConfirmation(pirwen::TCalcKey key, const QString& display);
 
 void AnnounceToAssistiveTechnology(QWidget* focused, const QString& text);

@@ -113,6 +113,17 @@ std::string ApplicationTitle(std::string_view executablePath) {
     return title;
 }
 
+std::string SpokenConfirmation(TCalcKey key, std::string_view display) {
+    switch (key) {
+        case TCalcKey::ckAdd: return "plus";
+        case TCalcKey::ckSubtract: return "minus";
+        case TCalcKey::ckMultiply: return "times";
+        case TCalcKey::ckDivide: return "divided by";
+        case TCalcKey::ckClear: return "blank";
+        default: return std::string(display);
+    }
+}
+
 char DecimalSeparatorOf(std::string_view localeSeparator) {
     return localeSeparator.size() == 1 ? localeSeparator.front() : '.';
 }

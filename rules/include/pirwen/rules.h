@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "pirwen/calc_core.h"
+
 namespace pirwen::rules {
 
 // The application title: the executable's file name (what follows the last
@@ -16,6 +18,12 @@ namespace pirwen::rules {
 // capitals of U+0100-U+017F, U+0391-U+03AB and U+0400-U+042F; other
 // characters, and bytes that are not UTF-8, stay as they are.
 std::string ApplicationTitle(std::string_view executablePath);
+
+// What a key press is confirmed with, in words a screen reader speaks: the
+// operator keys by name ("plus", "minus", "times", "divided by"), clear as
+// "blank" (the display's single space is silence), every other key by the
+// display's new text.
+std::string SpokenConfirmation(TCalcKey key, std::string_view display);
 
 // The decimal separator for a locale's separator text (UTF-8): that byte
 // when the text is one byte long, "." otherwise.
