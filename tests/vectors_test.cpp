@@ -3,8 +3,8 @@
 // first differing line is named with what the core gave instead.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -72,7 +72,11 @@ std::string ExtendedHex(Extended x) {
     return Hex(bits.biasedExponent | (bits.negative ? 0x8000u : 0u), 4) + Hex(bits.significand, 16);
 }
 
-std::string DoubleHex(double d) { return Hex(std::bit_cast<std::uint64_t>(d), 16); }
+std::string DoubleHex(double d) {
+    std::uint64_t bits;  // by memcpy: not every C++20 library has std::bit_cast
+    std::memcpy(&bits, &d, sizeof bits);
+    return Hex(bits, 16);
+}
 
 // Bytes as the vector files quote them.
 std::string Quoted(const std::string& text) {

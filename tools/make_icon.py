@@ -2,14 +2,15 @@
 """Draws Pirwen's icon, a small calculator of six colours, from one set of
 shapes laid out on a 64-unit grid.
 
-Writes it five times: as raw 32-bit ARGB pixels, 32 x 32 (native byte order,
+Writes it seven times: as raw 32-bit ARGB pixels, 32 x 32 (native byte order,
 as QImage::Format_ARGB32 holds them), which the program shows without
-decoding an image file; as 32 x 32 and 64 x 64 PNGs; as an SVG; and as a
-32 x 32 Windows icon in 16 colours for the Windows program's resource MAINICON.
+decoding an image file; as 32 x 32 and 64 x 64 PNGs; as an SVG; as a
+32 x 32 Windows icon in 16 colours for the Windows program's resource
+MAINICON; and as the web app's 192 x 192 and 512 x 512 PNGs.
 
 Usage: tools/make_icon.py ui/resources/pirwen.argb ui/resources/pirwen.png \
            packaging/icons/64x64/org.pirwen.Pirwen.png packaging/icons/org.pirwen.Pirwen.svg \
-           win/pirwen.ico
+           win/pirwen.ico web/icons/pirwen-192.png web/icons/pirwen-512.png
 """
 import struct
 import sys
@@ -104,7 +105,7 @@ def image(size):
     return [[pixel(x, y, size) for x in range(size)] for y in range(size)]
 
 
-argb_path, png32_path, png64_path, svg_path, ico_path = sys.argv[1:6]
+argb_path, png32_path, png64_path, svg_path, ico_path, png192_path, png512_path = sys.argv[1:8]
 rows = image(32)
 with open(argb_path, "wb") as out:
     out.write(b"".join(struct.pack("<I", a << 24 | r << 16 | g << 8 | b) for row in rows for r, g, b, a in row))
@@ -116,3 +117,6 @@ with open(svg_path, "w") as out:
     out.write(svg())
 with open(ico_path, "wb") as out:
     out.write(ico(rows))
+for size, path in ((192, png192_path), (512, png512_path)):
+    with open(path, "wb") as out:
+        out.write(png(size, size, image(size)))

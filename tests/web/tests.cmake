@@ -1,0 +1,1 @@
+# The web page's tests in Chromium (registered below).

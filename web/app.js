@@ -1,0 +1,295 @@
+// Pirwen's page: platform code only. Every computation, and every rule the
+// desktop windows share, is the WebAssembly module's (module.cpp); this
+// script wires the page's controls to it, as the window's handlers do.
+
+const MODULE_FILE = 'Pirwen.wasm';
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+const display = document.getElementById('Edit1');
+const keys = [...document.querySelectorAll('#client [data-key]')];
+const controls = [...document.querySelectorAll('#client > *')];  // the tab order
+const spoken = document.getElementById('spoken');
+const box = document.getElementById('box');
+
+let module = null;       // the module's exports, once it is ready
+let title = 'Pirwen';    // the application title, from the module's file name
+let ended = false;
+let work = Promise.resolve();  // key presses and boxes, one after the other
+
+// --- Text through the module's heap --------------------------------------------
+
+// Writes bytes into the module's input buffer; returns their count.
+function put(bytes) {
+  const at = module._pirwen_input(bytes.length);
+  if (at === 0 && bytes.length !== 0) throw new RangeError('out of memory');
+  module.HEAPU8.set(bytes, at);
+  return bytes.length;
+}
+
+function putText(text) { return put(encoder.encode(text)); }
+
+function outputBytes() {
+  const at = module._pirwen_output();
+  return module.HEAPU8.slice(at, at + module._pirwen_output_size());
+}
+
+function outputText() { return decoder.decode(outputBytes()); }
+
+// The error box's text as drawn, shortened by the shared rule; UTF-16 both ways.
+const utf16 = new TextDecoder('utf-16le');
+function shownMessage(message) {
+  const at = module._pirwen_input(message.length * 2);
+  if (at === 0 && message.length !== 0) return message;
+  const units = new Uint16Array(module.HEAPU8.buffer, at, message.length);
+  for (let i = 0; i < message.length; ++i) units[i] = message.charCodeAt(i);
+  module._pirwen_shown_message(message.length);
+  return utf16.decode(outputBytes());
+}
+
+// --- The error box ---------------------------------------------------------------
+
+// Shows the modal box with the stop icon; resolves when it is closed. The page
+// behind is inert while it is open; afterwards the focus goes back where it was.
+function showBox(boxTitle, message, shown) {
+  return new Promise((resolve) => {
+    const back = document.activeElement;
+    document.getElementById('box-title').textContent = boxTitle;
+    document.getElementById('box-shown').textContent = shown;
+    document.getElementById('box-message').textContent = message;
+    box.addEventListener('close', () => {
+      if (back instanceof HTMLElement && back.isConnected) back.focus();
+      resolve();
+    }, { once: true });
+    box.showModal();
+    document.getElementById('box-ok').focus();
+  });
+}
+
+document.getElementById('box-ok').addEventListener('click', () => box.close());
+
+function showError(message) {
+  // Very long messages make slow strings; the box shows their ends only.
+  return showBox(title, message, shownMessage(message));
+}
+
+// --- Keys --------------------------------------------------------------------------
+
+// Says the words after a key that succeeded; the same words twice are spoken
+// again, since the region is emptied first and filled on the next frame.
+function announce(words) {
+  spoken.textContent = '';
+  requestAnimationFrame(() => { spoken.textContent = words; });
+}
+
+// Presses a key on the display's text: the display takes the result, or the
+// error box shows the message and the display keeps its text.
+async function press(key) {
+  if (ended) return;
+  if (module._pirwen_press(key, putText(display.value)) === 0) {
+    display.value = outputText();
+    module._pirwen_spoken(key, putText(display.value));
+    announce(outputText());
+  } else {
+    await showError(outputText());
+  }
+}
+
+function queue(task) {
+  work = work.then(task).catch((error) => console.error(error));
+  return work;
+}
+
+for (const key of keys) {
+  key.addEventListener('click', () => {
+    key.focus();  // as on the desktop, where a clicked key takes the focus
+    const index = Number(key.dataset.key);
+    // A key pressed before the module is ready waits for it.
+    queue(async () => { await ready; await press(index); });
+  });
+}
+
+// The arrow keys move the focus between the controls while a key has it:
+// Right and Down to the next in tab order, Left and Up to the previous.
+document.getElementById('client').addEventListener('keydown', (event) => {
+  if (!(event.target instanceof HTMLButtonElement) || event.altKey || event.ctrlKey || event.metaKey) return;
+  const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
+  if (step === undefined) return;
+  event.preventDefault();
+  const next = controls[(controls.indexOf(event.target) + step + controls.length) % controls.length];
+  next.focus();
+  if (next === display) display.select();
+});
+
+// --- The decimal separator ----------------------------------------------------------
+
+function localeSeparator() {
+  const parts = new Intl.NumberFormat(navigator.languages, { numberingSystem: 'latn' }).formatToParts(1.5);
+  return parts.find((part) => part.type === 'decimal')?.value ?? '.';
+}
+
+function applyLocaleSeparator() {
+  if (module) module._pirwen_set_locale_separator(putText(localeSeparator()));
+}
+
+window.addEventListener('languagechange', () => queue(applyLocaleSeparator));
+
+// --- Ending --------------------------------------------------------------------------
+
+// Ends the calculator where the page stays open: no key is left, and a line
+// says how to start it again.
+function end(line) {
+  ended = true;
+  const form = document.getElementById('Form1');
+  const note = document.createElement('p');
+  note.className = 'ended';
+  note.tabIndex = -1;
+  note.textContent = line;
+  form.replaceChildren(form.querySelector('h1'), note);
+  note.focus();
+}
+
+document.getElementById('N1').addEventListener('click', () => {
+  window.close();
+  // Still here: the browser keeps tabs that it did not open by script.
+  setTimeout(() => end('Pirwen has ended. Reload the page to start it again.'), 0);
+});
+
+// --- A key tape in the address -------------------------------------------------------
+
+// The address's fragment as name=value pairs, "#tape=1%20%2B%202%20%3D&sep=,".
+// Values are percent-decoded as UTF-8; a "+" stays a plus.
+function fragmentValues() {
+  const values = new Map();
+  const fragment = location.hash.slice(1);
+  if (fragment === '') return values;
+  for (const pair of fragment.split('&')) {
+    const at = pair.indexOf('=');
+    const name = at < 0 ? pair : pair.slice(0, at);
+    try {
+      values.set(name, decodeURIComponent(at < 0 ? '' : pair.slice(at + 1)));
+    } catch {
+      throw new Error(`the address's ${JSON.stringify(name)} holds a bad %-escape or text that is not UTF-8`);
+    }
+  }
+  return values;
+}
+
+// The tokens of a tape: a key index, or a typed text.
+function parseTape(tape) {
+  if (module._pirwen_parse_tape(putText(tape)) !== 0) throw new Error(outputText());
+  const bytes = outputBytes();
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
+  const tokens = [];
+  for (let i = 0; i < bytes.length;) {
+    const kind = bytes[i];
+    const length = view.getUint32(i + 1, true);
+    tokens.push(kind === 255 ? { text: decoder.decode(bytes.subarray(i + 5, i + 5 + length)) } : { key: kind });
+    i += 5 + length;
+  }
+  return tokens;
+}
+
+// Replays the address's tape on a fresh calculator, as pirwen-keys runs a
+// tape: a key that fails shows its box, and the replay goes on after OK. A
+// malformed address runs nothing and shows one box that names the fault.
+async function replayAddress() {
+  let values, tokens;
+  try {
+    values = fragmentValues();
+    if (!values.has('tape')) return;
+    if (values.has('sep') && module._pirwen_set_tape_separator(putText(values.get('sep'))) !== 0) {
+      throw new Error(outputText());
+    }
+    tokens = parseTape(values.get('tape'));
+  } catch (error) {
+    applyLocaleSeparator();
+    await showError(error.message);
+    return;
+  }
+  module._pirwen_reset();
+  display.value = '';
+  for (const token of tokens) {
+    if (ended) return;
+    if (token.key === undefined) display.value = token.text;
+    else await press(token.key);
+  }
+  applyLocaleSeparator();  // the tape's separator served the replay only
+  keys[0].focus();
+}
+
+window.addEventListener('hashchange', () => queue(replayAddress));
+
+// --- Start-up --------------------------------------------------------------------------
+
+// The text of the "Application Error" box, for a module that cannot be loaded.
+// The module keeps the rule (StartupFailureText); this copy exists because
+// the module does not, and a test holds the two to the same text.
+export function startupFailureText(className, moduleName, message) {
+  const period = message !== '' && !message.endsWith('.') ? '.' : '';
+  return `Exception ${className} in module ${moduleName} at 0000000000000000.\n${message}${period}\n`;
+}
+
+async function loadModule() {
+  const { default: createPirwen } = await import('./Pirwen.js');
+  const response = await fetch(MODULE_FILE);
+  if (!response.ok) throw new TypeError(`${MODULE_FILE}: HTTP status ${response.status}`);
+  const compiled = await WebAssembly.compile(await response.arrayBuffer());
+  return createPirwen({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+      return {};
+    },
+  });
+}
+
+const ready = (async () => {
+  try {
+    module = await loadModule();
+  } catch (error) {
+    ended = true;
+    const name = error instanceof Error ? error.name : 'Error';
+    const message = error instanceof Error ? error.message : String(error);
+    const text = startupFailureText(name, MODULE_FILE, message);
+    await showBox('Application Error', text, text);
+    end('Pirwen could not start. Reload the page to try again.');
+    throw error;
+  }
+  module._pirwen_title(putText(MODULE_FILE));
+  title = outputText();
+  applyLocaleSeparator();
+})();
+
+keys[0].focus();
+queue(async () => { await ready; await replayAddress(); });
+
+// Offline after one visit, where the browser allows a service worker; the
+// page works without one as well.
+if ('serviceWorker' in navigator) {
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  });
+}
+
+// What the tests drive: the page's own module, through the page's entry.
+export const testing = {
+  ready,
+  async run(tokensTape, separator) {
+    await ready;
+    module._pirwen_reset();
+    if (module._pirwen_set_tape_separator(putText(separator)) !== 0) throw new Error(outputText());
+    let text = '';
+    for (const token of parseTape(tokensTape)) {
+      if (token.key === undefined) { text = token.text; continue; }
+      if (module._pirwen_press(token.key, putText(text)) === 0) text = outputText();
+    }
+    applyLocaleSeparator();
+    return text;
+  },
+  startupFailureText(className, moduleName, message) {
+    const bytes = [className, moduleName, message].map((part) => encoder.encode(part));
+    put(new Uint8Array([...bytes[0], ...bytes[1], ...bytes[2]]));
+    module._pirwen_startup_failure_text(bytes[0].length, bytes[1].length, bytes[2].length, 0);
+    return outputText();
+  },
+};
