@@ -274,6 +274,7 @@ if ('serviceWorker' in navigator) {
 // What the tests drive: the page's own module, through the page's entry.
 export const testing = {
   ready,
+  settled: () => work,
   async run(tokensTape, separator) {
     await ready;
     module._pirwen_reset();
