@@ -1,1 +1,13 @@
-# The web page's tests in Chromium (registered below).
+# The web page's tests: the site's zip unpacked and served on 127.0.0.1, in
+# Debian's Chromium driven by playwright-core (tests/web/node_modules, from
+# npm ci). The differential test compares with the native pirwen-keys.
+set(PIRWEN_NATIVE_KEYS ${PROJECT_SOURCE_DIR}/build/cli/pirwen-keys CACHE FILEPATH
+    "The native pirwen-keys that the page's differential test compares with")
+find_program(PIRWEN_NODE node REQUIRED)
+foreach(suite page offline differential)
+  add_test(NAME web_${suite}
+           COMMAND ${PIRWEN_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/${suite}.test.mjs
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/web)
+  set_tests_properties(web_${suite} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "PIRWEN_WEB_ZIP=${PIRWEN_WEB_ZIP};PIRWEN_KEYS=${PIRWEN_NATIVE_KEYS};PIRWEN_VECTORS=${CMAKE_CURRENT_SOURCE_DIR}/vectors")
+endforeach()
