@@ -1,0 +1,97 @@
+// The page as a site: what a cold load fetches, working with no server after
+// one visit, and Chromium's own check that it installs as an app.
+import assert from 'node:assert/strict';
+import { gzipSync } from 'node:zlib';
+import { after, before, test } from 'node:test';
+
+import { clickKeys, displayText, launch, launchPersistent, serve, site, unpackSite } from './support.mjs';
+
+let server, browser;
+before(async () => {
+  server = await site();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+test('a cold load fetches at most 40 KB, gzipped, before the first key works', async () => {
+  const context = await browser.newContext({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  const fetched = [];
+  page.on('response', (response) => fetched.push(response));
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.evaluate(async () => (await import('./app.js')).testing.ready);
+  let total = 0;
+  const rows = [];
+  for (const response of fetched) {
+    const size = gzipSync(await response.body(), { level: 9 }).length;
+    total += size;
+    rows.push(`${new URL(response.url()).pathname.split('/').pop() || '(page)'} ${size}`);
+  }
+  // Chromium fetches the manifest only when it looks for an app to install;
+  // a browser that fetches it at load counts it too.
+  if (!rows.some((row) => row.startsWith('manifest.webmanifest '))) {
+    const size = gzipSync(await (await page.request.get(`${server.url}manifest.webmanifest`)).body(), { level: 9 }).length;
+    total += size;
+    rows.push(`manifest.webmanifest ${size}`);
+  }
+  console.log(`first load, gzipped: ${rows.join(', ')}; total ${total} bytes`);
+  for (const needed of ['(page)', 'app.css', 'app.js', 'Pirwen.js', 'Pirwen.wasm']) {
+    assert.ok(rows.some((row) => row.startsWith(`${needed} `)), `${needed} fetched`);
+  }
+  assert.ok(total <= 40_000, `${total} bytes`);
+  await context.close();
+});
+
+test('after one visit the page works with its server stopped', async () => {
+  const folder = unpackSite();
+  const own = await serve(folder);
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(own.url);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30_000 });
+  await own.stop();
+  await page.reload();
+  await clickKeys(page, '1 + 2 =');
+  assert.equal(await displayText(page), '3');
+  await page.goto(`${own.url}#tape=${encodeURIComponent('2 x½')}`);
+  await page.reload();
+  assert.equal(await displayText(page), '1.4142135623731');
+  await context.close();
+});
+
+test('the page works where the service worker cannot register', async () => {
+  const context = await browser.newContext({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  await page.route('**/sw.js', (route) => route.fulfill({ status: 404 }));
+  await page.goto(server.url);
+  await clickKeys(page, '6 * 7 =');
+  assert.equal(await displayText(page), '42');
+  await context.close();
+});
+
+test('Chromium finds the page installable, and names the fault of a broken manifest', async () => {
+  const { context, close } = await launchPersistent();
+  const page = context.pages()[0] ?? await context.newPage();
+  const installability = async () => {
+    const session = await context.newCDPSession(page);
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    await session.detach();
+    return installabilityErrors.map((error) => error.errorId);
+  };
+  await page.goto(server.url, { waitUntil: 'load' });
+  assert.deepEqual(await installability(), []);
+
+  // The negative control: the same manifest without "display".
+  const manifest = JSON.parse(await (await page.request.get(`${server.url}manifest.webmanifest`)).text());
+  delete manifest.display;
+  await page.route('**/manifest.webmanifest', (route) => route.fulfill({
+    status: 200, contentType: 'application/manifest+json', body: JSON.stringify(manifest) }));
+  await page.reload({ waitUntil: 'load' });
+  const errors = await installability();
+  console.log(`installability errors without "display": ${errors.join(', ')}`);
+  assert.ok(errors.some((id) => /display/.test(id)), errors.join(', '));
+  await close();
+});
