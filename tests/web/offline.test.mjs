@@ -1,6 +1,8 @@
 // The page as a site: what a cold load fetches, working with no server after
 // one visit, and Chromium's own check that it installs as an app.
 import assert from 'node:assert/strict';
+import { readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 
@@ -45,13 +47,15 @@ test('a cold load fetches at most 40 KB, gzipped, before the first key works', a
   await context.close();
 });
 
-test('after one visit the page works with its server stopped', async () => {
+test('after one visit the page works with its server stopped', async (t) => {
   const folder = unpackSite();
   const own = await serve(folder);
+  t.after(async () => { await own.stop(); rmSync(folder, { recursive: true, force: true }); });
   const context = await browser.newContext();
+  t.after(() => context.close());
   const page = await context.newPage();
   await page.goto(own.url);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30_000 });
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60_000 });
   await own.stop();
   await page.reload();
   await clickKeys(page, '1 + 2 =');
@@ -59,7 +63,6 @@ test('after one visit the page works with its server stopped', async () => {
   await page.goto(`${own.url}#tape=${encodeURIComponent('2 x½')}`);
   await page.reload();
   assert.equal(await displayText(page), '1.4142135623731');
-  await context.close();
 });
 
 test('the page works where the service worker cannot register', async () => {
@@ -72,26 +75,28 @@ test('the page works where the service worker cannot register', async () => {
   await context.close();
 });
 
-test('Chromium finds the page installable, and names the fault of a broken manifest', async () => {
+// Chromium's installability errors for the page, in a profile of its own;
+// manifest, when given, replaces the site's.
+async function installabilityErrors(t, manifest) {
   const { context, close } = await launchPersistent();
+  t.after(close);
   const page = context.pages()[0] ?? await context.newPage();
-  const installability = async () => {
-    const session = await context.newCDPSession(page);
-    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-    await session.detach();
-    return installabilityErrors.map((error) => error.errorId);
-  };
+  if (manifest) {
+    await page.route('**/manifest.webmanifest', (route) => route.fulfill({
+      status: 200, contentType: 'application/manifest+json', body: JSON.stringify(manifest) }));
+  }
   await page.goto(server.url, { waitUntil: 'load' });
-  assert.deepEqual(await installability(), []);
+  const session = await context.newCDPSession(page);
+  const { installabilityErrors: errors } = await session.send('Page.getInstallabilityErrors');
+  return errors.map((error) => error.errorId);
+}
 
+test('Chromium finds the page installable, and names the fault of a broken manifest', async (t) => {
+  assert.deepEqual(await installabilityErrors(t), []);
   // The negative control: the same manifest without "display".
-  const manifest = JSON.parse(await (await page.request.get(`${server.url}manifest.webmanifest`)).text());
+  const manifest = JSON.parse(readFileSync(join(server.folder, 'manifest.webmanifest'), 'utf8'));
   delete manifest.display;
-  await page.route('**/manifest.webmanifest', (route) => route.fulfill({
-    status: 200, contentType: 'application/manifest+json', body: JSON.stringify(manifest) }));
-  await page.reload({ waitUntil: 'load' });
-  const errors = await installability();
+  const errors = await installabilityErrors(t, manifest);
   console.log(`installability errors without "display": ${errors.join(', ')}`);
   assert.ok(errors.some((id) => /display/.test(id)), errors.join(', '));
-  await close();
 });

@@ -33,6 +33,15 @@ export function unpackSite() {
   return folder;
 }
 
+// Every server a test started, ended by its id when the test process exits,
+// also after a failure that skipped its stop().
+const servers = new Set();
+process.on('exit', () => {
+  for (const pid of servers) {
+    try { process.kill(pid, 'SIGTERM'); } catch { /* already ended */ }
+  }
+});
+
 // Starts scripts/serve-site.mjs on a free port; resolves to { url, stop }.
 export function serve(folder) {
   return new Promise((resolveServer, reject) => {
@@ -45,9 +54,14 @@ export function serve(folder) {
       out += chunk;
       const line = out.split('\n')[0];
       if (out.includes('\n')) {
+        // Nothing more is read, and the server does not keep this process alive.
+        server.stdout.destroy();
+        server.unref();
+        servers.add(server.pid);
         resolveServer({
           url: line,
           stop: () => new Promise((done) => {
+            servers.delete(server.pid);
             if (server.exitCode !== null || server.signalCode !== null) { done(); return; }
             server.once('exit', () => done());
             process.kill(server.pid, 'SIGTERM');
