@@ -231,10 +231,12 @@ export function startupFailureText(className, moduleName, message) {
 }
 
 async function loadModule() {
-  const { default: createPirwen } = await import('./Pirwen.js');
-  const response = await fetch(MODULE_FILE);
-  if (!response.ok) throw new TypeError(`${MODULE_FILE}: HTTP status ${response.status}`);
-  const compiled = await WebAssembly.compile(await response.arrayBuffer());
+  // The loader and the module are fetched side by side (both are preloaded).
+  const [{ default: createPirwen }, compiled] = await Promise.all([import('./Pirwen.js'), (async () => {
+    const response = await fetch(MODULE_FILE);
+    if (!response.ok) throw new TypeError(`${MODULE_FILE}: HTTP status ${response.status}`);
+    return WebAssembly.compile(await response.arrayBuffer());
+  })()]);
   return createPirwen({
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));

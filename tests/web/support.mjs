@@ -63,6 +63,7 @@ export function serve(folder) {
           stop: () => new Promise((done) => {
             servers.delete(server.pid);
             if (server.exitCode !== null || server.signalCode !== null) { done(); return; }
+            server.ref();  // held until it has ended
             server.once('exit', () => done());
             process.kill(server.pid, 'SIGTERM');
           }),
