@@ -54,6 +54,9 @@ function shownMessage(message) {
 function showBox(boxTitle, message, shown) {
   return new Promise((resolve) => {
     const back = document.activeElement;
+    // Emptied, so that screen readers do not speak its last words again when
+    // the page comes back from behind the box.
+    spoken.textContent = '';
     document.getElementById('box-title').textContent = boxTitle;
     document.getElementById('box-shown').textContent = shown;
     document.getElementById('box-message').textContent = message;
@@ -61,8 +64,7 @@ function showBox(boxTitle, message, shown) {
       if (back instanceof HTMLElement && back.isConnected) back.focus();
       resolve();
     }, { once: true });
-    box.showModal();
-    document.getElementById('box-ok').focus();
+    box.showModal();  // which focuses OK, the box's one control
   });
 }
 
@@ -75,11 +77,15 @@ function showError(message) {
 
 // --- Keys --------------------------------------------------------------------------
 
-// Says the words after a key that succeeded; the same words twice are spoken
-// again, since the region is emptied first and filled on the next frame.
+// Says the words after a key that succeeded. The same words twice are
+// spoken again: the region is emptied first and filled on the next frame,
+// and every other announcement ends in a no-break space, which is not
+// spoken, since Orca drops a text that is the same as the one before.
+let alternate = false;
 function announce(words) {
   spoken.textContent = '';
-  requestAnimationFrame(() => { spoken.textContent = words; });
+  alternate = !alternate;
+  requestAnimationFrame(() => { spoken.textContent = alternate ? `${words}\u00A0` : words; });
 }
 
 // Presses a key on the display's text: the display takes the result, or the

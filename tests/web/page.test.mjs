@@ -180,8 +180,11 @@ test('the live region says each key in the window\'s words, the same words again
   await clickKeys(page, '1 + 2 = clear clear 3 * 4 - 5 / 6 =');
   await displayText(page);
   await page.waitForFunction(() => window.spokenWords.length >= 14);
-  assert.deepEqual(await page.evaluate(() => window.spokenWords), ['1', 'plus', '2', '3', 'blank', 'blank', ' 3',
+  // Every other announcement ends in a no-break space, which is not spoken.
+  const words = await page.evaluate(() => window.spokenWords);
+  assert.deepEqual(words.map((w) => w.replace(/\u00A0$/, '')), ['1', 'plus', '2', '3', 'blank', 'blank', ' 3',
     'times', '4', 'minus', '5', 'divided by', '6', '0.833333333333333']);
+  assert.notEqual(words[4], words[5], 'the same words twice differ for the screen reader');
   assert.equal(await page.getAttribute('#spoken', 'role'), 'status');
   await context.close();
 });

@@ -11,3 +11,14 @@ foreach(suite page offline differential)
   set_tests_properties(web_${suite} PROPERTIES TIMEOUT 600
     ENVIRONMENT "PIRWEN_WEB_ZIP=${PIRWEN_WEB_ZIP};PIRWEN_KEYS=${PIRWEN_NATIVE_KEYS};PIRWEN_VECTORS=${CMAKE_CURRENT_SOURCE_DIR}/vectors")
 endforeach()
+
+# The page with the real screen reader, Orca, in a headed Chromium on a
+# private display; alone on the machine, as orca_e2e.
+find_program(PIRWEN_ORCA orca)
+find_program(PIRWEN_XVFB Xvfb)
+if(PIRWEN_ORCA AND PIRWEN_XVFB)
+  add_test(NAME web_orca COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/orca_web_e2e.sh ${PIRWEN_WEB_ZIP})
+  set_tests_properties(web_orca PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
+else()
+  message(WARNING "Orca or Xvfb not found: web_orca is not registered")
+endif()
