@@ -45,13 +45,10 @@ focus one; press " 1"
 focus divide; press "divided by"
 focus zero; press 0
 focus equals
-at=$(mark)
-xdotool key space
 message="Floating point division by zero."
-wait_until 10 sh -c "tail -n +$((at + 1)) '$log' | grep -qF '$message'" || fail "the error was not spoken"
-sleep 2
-[ "$(spoken_since "$at" | grep -oF "$message" | wc -l)" -eq 1 ] ||
-  fail "the error was spoken as: $(spoken_since "$at" | tr '\n' '|')"
+press_for_box "$message"
+[ "$(spoken_since "$box_at" | grep -oF "$message" | wc -l)" -eq 1 ] ||
+  fail "the error was spoken as: $(spoken_since "$box_at" | tr '\n' '|')"
 at=$(mark)
 xdotool key Return
 wait_until 10 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "the box did not close"

@@ -172,3 +172,11 @@ display_reads() {
   said=$(spoken_since "$at")
   sed 's/^ *//' <<<"$said" | grep -qxF "$1" || fail "display '$1' said as a line: $(tr '\n' '|' <<<"$said")"
 }
+# press_for_box MESSAGE: presses the focused key by Space and waits until
+# Orca speaks MESSAGE, the error box's; box_at is the log's line before it.
+press_for_box() {
+  box_at=$(mark)
+  xdotool key space
+  wait_until 10 sh -c "tail -n +$((box_at + 1)) '$log' | grep -qF '$1'" || fail "the error '$1' was not spoken"
+  sleep 2
+}

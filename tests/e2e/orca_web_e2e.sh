@@ -48,11 +48,7 @@ focus "plus or minus"; press -16
 focus divide; press "divided by"
 focus display; xdotool type 0; sleep 0.5
 focus equals
-at=$(mark)
-xdotool key space
-message="Floating point division by zero."
-wait_until 10 sh -c "tail -n +$((at + 1)) '$log' | grep -qF '$message'" || fail "the error was not spoken"
-sleep 2
+press_for_box "Floating point division by zero."
 at=$(mark)
 xdotool key Return
 sleep 1

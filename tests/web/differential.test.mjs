@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launch, site } from './support.mjs';
+import { closeSiteAndBrowser, siteAndBrowser } from './support.mjs';
 
 const KEYS = ['0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', '=', '/', '*', '-', '+', 'clear', '1/x', 'x2',
   'sqrt', '%', 'neg'];
@@ -108,14 +108,8 @@ function nativeDisplays(tapes) {
 }
 
 let server, browser;
-before(async () => {
-  server = await site();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+before(async () => ({ server, browser } = await siteAndBrowser()));
+after(() => closeSiteAndBrowser({ server, browser }));
 
 test('the page\'s module gives pirwen-keys\' display texts', async () => {
   const seed = Number(process.env.PIRWEN_WEB_SEED ?? 20261216);

@@ -6,17 +6,11 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 
-import { clickKeys, displayText, launch, launchPersistent, serve, site, unpackSite } from './support.mjs';
+import { clickKeys, closeSiteAndBrowser, displayText, launchPersistent, serve, siteAndBrowser, unpackSite } from './support.mjs';
 
 let server, browser;
-before(async () => {
-  server = await site();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+before(async () => ({ server, browser } = await siteAndBrowser()));
+after(() => closeSiteAndBrowser({ server, browser }));
 
 test('a cold load fetches at most 40 KB, gzipped, before the first key works', async () => {
   const context = await browser.newContext({ serviceWorkers: 'block' });

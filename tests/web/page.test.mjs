@@ -6,17 +6,11 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
 
-import { clickKeys, displayText, keyId, launch, site, tabOrder } from './support.mjs';
+import { clickKeys, closeSiteAndBrowser, displayText, keyId, siteAndBrowser, tabOrder } from './support.mjs';
 
 let server, browser;
-before(async () => {
-  server = await site();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+before(async () => ({ server, browser } = await siteAndBrowser()));
+after(() => closeSiteAndBrowser({ server, browser }));
 
 // A fresh page; records what the live region said, in order.
 async function openPage(options = {}, fragment = '') {

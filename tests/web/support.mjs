@@ -120,3 +120,13 @@ export async function displayText(page) {
   await page.evaluate(async () => (await import('./app.js')).testing.settled());
   return page.inputValue('#Edit1');
 }
+
+// The site served and Chromium started, for the tests of one file.
+export async function siteAndBrowser() {
+  return { server: await site(), browser: await launch() };
+}
+
+export async function closeSiteAndBrowser({ server, browser }) {
+  await browser?.close();
+  await server?.stop();
+}
