@@ -134,10 +134,11 @@ int Main(int argc, char** argv) {
             } else {
                 value = arg.substr(12);
             }
-            if (value.size() != 1) return Usage("the separator must be one byte, not " + Named(value));
-            if (const char* why = pirwen::tape::WhySeparatorIsAmbiguous(value[0]))
-                return Usage("the separator " + Named(value) + " " + why);
-            options.separator = value[0];
+            try {
+                options.separator = pirwen::tape::SeparatorNamed(value);
+            } catch (const UsageError& error) {
+                return Usage(error.message);
+            }
         } else {
             return Usage("unknown option " + Named(arg));
         }

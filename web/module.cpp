@@ -81,25 +81,20 @@ void pirwen_spoken(int key, std::size_t size) {
 }
 
 // Takes the locale's decimal separator (UTF-8 in the input) under the
-// one-byte rule; the output is the separator in use.
+// one-byte rule.
 void pirwen_set_locale_separator(std::size_t size) {
     pirwen::SetDecimalSeparator(pirwen::rules::DecimalSeparatorOf(Input(size)));
-    g_output.assign(1, pirwen::DecimalSeparator());
 }
 
 // Takes the separator that a tape names; fails, with the words of a usage
 // error in the output, when it cannot be one.
 int pirwen_set_tape_separator(std::size_t size) {
-    const std::string_view value = Input(size);
-    if (value.size() != 1) {
-        g_output = "the separator must be one byte, not " + pirwen::tape::Named(value);
+    try {
+        pirwen::SetDecimalSeparator(pirwen::tape::SeparatorNamed(Input(size)));
+    } catch (const pirwen::tape::UsageError& error) {
+        g_output = error.message;
         return kFailed;
     }
-    if (const char* why = pirwen::tape::WhySeparatorIsAmbiguous(value[0])) {
-        g_output = "the separator " + pirwen::tape::Named(value) + " " + why;
-        return kFailed;
-    }
-    pirwen::SetDecimalSeparator(value[0]);
     g_output.clear();
     return kOk;
 }

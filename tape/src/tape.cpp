@@ -30,6 +30,17 @@ int HexValue(char c) {
     return -1;
 }
 
+// Why a byte cannot be the decimal separator; null when it can.
+const char* WhySeparatorIsAmbiguous(char c) {
+    if (c >= '0' && c <= '9') return "cannot be a digit";
+    if (c == '+' || c == '-') return "cannot be a sign";
+    if (c == 'e' || c == 'E') return "cannot be the exponent letter";
+    if (c == ' ') return "cannot be a blank";
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+        return "must be a printable ASCII character";
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<TCalcKey> KeyNamed(std::string_view name) {
@@ -112,14 +123,11 @@ std::vector<Token> ParseTape(std::string_view tape) {
     }
 }
 
-const char* WhySeparatorIsAmbiguous(char c) {
-    if (c >= '0' && c <= '9') return "cannot be a digit";
-    if (c == '+' || c == '-') return "cannot be a sign";
-    if (c == 'e' || c == 'E') return "cannot be the exponent letter";
-    if (c == ' ') return "cannot be a blank";
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
-        return "must be a printable ASCII character";
-    return nullptr;
+char SeparatorNamed(std::string_view value) {
+    if (value.size() != 1) throw UsageError{"the separator must be one byte, not " + Named(value)};
+    if (const char* why = WhySeparatorIsAmbiguous(value[0]))
+        throw UsageError{"the separator " + Named(value) + " " + why};
+    return value[0];
 }
 
 }  // namespace pirwen::tape

@@ -47,8 +47,10 @@ std::string Quoted(std::string_view text);
 // A token as a usage message names it: quoted, and cut when it is long.
 std::string Named(std::string_view token);
 
-// Why a byte cannot be the decimal separator of a tape's run: it would make a
-// display text mean something else, or not show. Null when it can.
-const char* WhySeparatorIsAmbiguous(char c);
+// The decimal separator that a tape's run names: one printable ASCII byte
+// other than a digit, a sign, e, E or a blank, any of which would make a
+// display text mean something else, or not show. Throws UsageError naming
+// the fault otherwise.
+char SeparatorNamed(std::string_view value);
 
 }  // namespace pirwen::tape
