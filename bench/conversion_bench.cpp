@@ -1,6 +1,6 @@
-// Reading and writing numbers by kind of display text, on each arithmetic
-// path built here (the x87 unit and the portable code on x86; the portable
-// code elsewhere), each kind against the C library on the same items. Every item's value and text are written down
+// Reading and writing numbers by kind of display text, on the product's
+// integer arithmetic and, on x86, on the same core built over the x87 unit
+// as the reference, each kind against the C library on the same items. Every item's value and text are written down
 // independently (tools/reference.py for the values) and checked once,
 // outside the timed loops, before anything is measured.
 //
@@ -9,6 +9,7 @@
 // conditions; bench/ratios.py turns the JSON output into the ratio table.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -66,6 +67,12 @@ void RegisterAll() {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+#if defined(PIRWEN_BENCH_X87)
+    // The x87 reference core computes under the calculator's control word:
+    // 64-bit significand, nearest with ties to even, all exceptions masked.
+    const std::uint16_t controlWord = 0x037F;
+    __asm__ volatile("fldcw %0" : : "m"(controlWord));
+#endif
     // Interleaved repetitions by default; any flag given on the command line
     // comes later and wins.
     std::vector<char*> args(argv, argv + argc);

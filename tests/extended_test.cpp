@@ -53,25 +53,6 @@ TEST(StoreDouble, OverflowsFromTheMidpointAboveTheLargestDouble) {
     for (std::size_t i = 0; i < faults.size(); ++i) EXPECT_THROW(StoreDouble(faults[i]), pirwen::EOverflow) << i;
 }
 
-#if defined(PIRWEN_X87_EXTENDED)
-TEST(FpuGuard, RestoresTheCallersControlWordOnEveryExit) {
-    const std::uint16_t original = pirwen::FpuGuard::CurrentControlWord();
-    const std::uint16_t doublePrecision = 0x027F;
-    __asm__ volatile("fldcw %0" : : "m"(doublePrecision));
-    try {
-        pirwen::FpuGuard guard;
-        EXPECT_EQ(pirwen::FpuGuard::CurrentControlWord(), pirwen::FpuGuard::kControlWord);
-        // Full 64-bit precision inside: 1 + 2^-60 survives.
-        volatile Extended one = 1.0L;
-        EXPECT_NE(one + 0x1p-60L, 1.0L);
-        throw pirwen::EOverflow();
-    } catch (const pirwen::EOverflow&) {
-    }
-    EXPECT_EQ(pirwen::FpuGuard::CurrentControlWord(), doublePrecision);
-    __asm__ volatile("fldcw %0" : : "m"(original));
-}
-#endif
-
 TEST(Errors, CarryTheirClassNameAndFixedMessage) {
     EXPECT_EQ(pirwen::EInvalidOp().Message(), "Invalid floating point operation");
     EXPECT_EQ(pirwen::EZeroDivide().Message(), "Floating point division by zero");

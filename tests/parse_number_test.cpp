@@ -120,11 +120,4 @@ TEST(ParseNumber, TrailingZerosStayInTheMantissa) {
     EXPECT_TRUE(SameBits(ParseNumber("1E30"), Exact(0xC9F2C9CD04674EDF, 36)));
 }
 
-TEST(ParseNumber, LeavesTheCallersControlWordAndFlags) {
-    const std::uint16_t before = pirwen::test::CallersControlWord();
-    ParseNumber("1e-4940");
-    EXPECT_THROW(ParseNumber("1e4999"), pirwen::EConvertError);
-    EXPECT_EQ(pirwen::test::CallersControlWord(), before);
-}
-
 }  // namespace

@@ -32,16 +32,6 @@ inline bool SameBits(Extended a, Extended b) {
            x.negative == y.negative;
 }
 
-// The x87 control word where the unit does the arithmetic; elsewhere there is
-// none to keep, and this is 0.
-inline std::uint16_t CallersControlWord() {
-#if defined(PIRWEN_X87_EXTENDED)
-    return FpuGuard::CurrentControlWord();
-#else
-    return 0;
-#endif
-}
-
 // significand * 2^exponent, built from its bits without any arithmetic. The
 // value must be an extended value: no bit may be lost below the subnormals.
 inline Extended Exact(std::uint64_t significand, int exponent, bool negative = false) {

@@ -3,200 +3,33 @@
 // first differing line is named with what the core gave instead.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <map>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "pirwen/calc_core.h"
-#include "pirwen/number_text.h"
-#include "test_support.h"
+#include "vector_replay.h"
 
 namespace {
 
-using pirwen::Extended;
-using pirwen::TCalcKey;
-
-// Splits a vector line into fields: bare words, and quoted texts with
-// \" \\ and \xHH resolved.
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ') {
-            ++i;
-            continue;
-        }
-        std::string field;
-        if (line[i] == '"') {
-            for (++i; i < line.size() && line[i] != '"'; ++i) {
-                if (line[i] != '\\') {
-                    field += line[i];
-                } else if (line[i + 1] == 'x') {
-                    field += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
-                    i += 3;
-                } else {
-                    field += line[++i];
-                }
-            }
-            ++i;  // the closing quote
-        } else {
-            while (i < line.size() && line[i] != ' ') field += line[i++];
-        }
-        fields.push_back(field);
-    }
-    return fields;
-}
-
-Extended ExtendedFromHex(const std::string& hex) {
-    const auto signExponent = static_cast<std::uint16_t>(std::stoul(hex.substr(0, 4), nullptr, 16));
-    return pirwen::Compose({std::stoull(hex.substr(4), nullptr, 16), static_cast<std::uint16_t>(signExponent & 0x7FFF),
-                            (signExponent & 0x8000) != 0});
-}
-
-std::string Hex(std::uint64_t bits, int digits) {
-    std::ostringstream out;
-    out << std::uppercase << std::hex;
-    out.width(digits);
-    out.fill('0');
-    out << bits;
-    return out.str();
-}
-
-std::string ExtendedHex(Extended x) {
-    const pirwen::ExtendedBits bits = pirwen::Decompose(x);
-    return Hex(bits.biasedExponent | (bits.negative ? 0x8000u : 0u), 4) + Hex(bits.significand, 16);
-}
-
-std::string DoubleHex(double d) {
-    std::uint64_t bits;  // by memcpy: not every C++20 library has std::bit_cast
-    std::memcpy(&bits, &d, sizeof bits);
-    return Hex(bits, 16);
-}
-
-// Bytes as the vector files quote them.
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            out += c;
-        } else {
-            out += "\\x" + Hex(byte, 2);
-        }
-    }
-    return out + '"';
-}
-
-const std::map<std::string, TCalcKey> kKeys = {
-    {"1", TCalcKey::ckDigit1},  {"2", TCalcKey::ckDigit2},       {"3", TCalcKey::ckDigit3},
-    {"4", TCalcKey::ckDigit4},  {"5", TCalcKey::ckDigit5},       {"6", TCalcKey::ckDigit6},
-    {"7", TCalcKey::ckDigit7},  {"8", TCalcKey::ckDigit8},       {"9", TCalcKey::ckDigit9},
-    {"0", TCalcKey::ckDigit0},  {".", TCalcKey::ckPoint},        {"=", TCalcKey::ckEquals},
-    {"/", TCalcKey::ckDivide},  {"*", TCalcKey::ckMultiply},     {"-", TCalcKey::ckSubtract},
-    {"+", TCalcKey::ckAdd},     {"clear", TCalcKey::ckClear},    {"1/x", TCalcKey::ckReciprocal},
-    {"x2", TCalcKey::ckSquare}, {"sqrt", TCalcKey::ckSquareRoot}, {"%", TCalcKey::ckPercent},
-    {"neg", TCalcKey::ckNegate},
-};
-
-// The state of a key-tape replay between lines.
-struct Tape {
-    std::optional<pirwen::TCalcCore> core;
-    std::string display;
-};
-
-// The core's answer to one vector line, in the line's own form: the line
-// itself when the core agrees.
-std::string Replay(const std::vector<std::string>& f, Tape& tape) {
-    const std::string& kind = f.at(0);
-    if (kind == "parse") {
-        pirwen::test::SeparatorScope separator(f.at(1).at(0));
-        std::string result;
-        try {
-            result = ExtendedHex(pirwen::ParseNumber(f.at(2)));
-        } catch (const pirwen::EConvertError& error) {
-            result = error.Message() == pirwen::test::NotANumberMessage(f.at(2)) ? "EConvertError" : "wrong message";
-        }
-        return "parse " + Quoted(f[1]) + " " + Quoted(f[2]) + " " + result;
-    }
-    if (kind == "format") {
-        pirwen::test::SeparatorScope separator(f.at(1).at(0));
-        return "format " + Quoted(f[1]) + " " + f.at(2) + " " + Quoted(pirwen::FormatNumber(ExtendedFromHex(f[2])));
-    }
-    if (kind == "scale") {
-        const Extended scaled = pirwen::ScaleByPowerOfTen(ExtendedFromHex(f.at(1)), std::stoi(f.at(2)));
-        return "scale " + f[1] + " " + f[2] + " " + ExtendedHex(scaled);
-    }
-    if (kind == "store") {
-        std::string result;
-        try {
-            result = DoubleHex(pirwen::StoreDouble(ExtendedFromHex(f.at(1))));
-        } catch (const pirwen::EOverflow&) {
-            result = "EOverflow";
-        }
-        return "store " + f[1] + " " + result;
-    }
-    if (kind == "tape") {
-        tape.core.emplace();
-        tape.display.clear();
-        pirwen::SetDecimalSeparator(f.at(2).at(0));
-        return "tape " + f.at(1) + " " + Quoted(f[2]);
-    }
-    if (kind == "key") {
-        const std::string& token = f.at(1);
-        std::string outcome = "ok";
-        const auto key = kKeys.find(token);
-        if (key == kKeys.end()) {
-            tape.display = token;  // a typed text
-        } else {
-            try {
-                tape.display = tape.core->PressKey(key->second, tape.display);
-            } catch (const pirwen::Exception& error) {
-                outcome = std::string(error.ClassName()) + " " + Quoted(error.Message());
-            }
-        }
-        const char pending = tape.core->PendingOperator();
-        return "key " + (key == kKeys.end() ? Quoted(token) : token) + " " + Quoted(tape.display) + " " +
-               DoubleHex(tape.core->FirstOperand()) + " " + DoubleHex(tape.core->SecondOperand()) + " " +
-               DoubleHex(tape.core->ResultValue()) + " " + (pending == '\0' ? std::string("none") : std::string(1, pending)) +
-               " " + outcome;
-    }
-    return "unknown line kind " + kind;
-}
+namespace vectors = pirwen::test::vectors;
 
 class Vectors : public testing::TestWithParam<const char*> {};
 
 TEST_P(Vectors, TheCoreGivesEveryLine) {
-    const std::string path = std::string(PIRWEN_VECTORS_DIR) + "/" + GetParam();
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot read " << path;
+    const auto lines = vectors::ReadLines(GetParam());
+    ASSERT_FALSE(lines.empty()) << GetParam() << " is missing or holds no vector";
     const char saved = pirwen::DecimalSeparator();
-    Tape tape;
-    std::string line;
-    int lineNumber = 0, replayed = 0, differing = 0;
-    while (std::getline(file, line)) {
-        ++lineNumber;
-        if (line.empty() || line[0] == '#') continue;
-        ++replayed;
-        const std::string got = Replay(Fields(line), tape);
+    vectors::Tape tape;
+    int differing = 0;
+    for (const auto& [number, line] : lines) {
+        const std::string got = vectors::Replay(vectors::Fields(line), tape, [](auto&& call) { call(); });
         if (got != line && differing++ == 0)
-            ADD_FAILURE() << GetParam() << ":" << lineNumber << " is the first line that differs\n  expected " << line
+            ADD_FAILURE() << GetParam() << ":" << number << " is the first line that differs\n  expected " << line
                           << "\n  the core " << got;
     }
     pirwen::SetDecimalSeparator(saved);
     EXPECT_EQ(differing, 0) << "lines that differ in " << GetParam();
-    EXPECT_GT(replayed, 0) << GetParam() << " holds no vector";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Vectors,
-                         testing::Values("parse.txt", "format.txt", "scale.txt", "store.txt", "keys.txt"),
+INSTANTIATE_TEST_SUITE_P(Files, Vectors, testing::ValuesIn(vectors::kFiles),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -43,7 +43,6 @@ Extended Binary(char op, Extended left, Extended right) {
 }  // namespace
 
 std::string TCalcCore::PressKey(TCalcKey key, std::string_view display) {
-    FpuGuard guard;
     switch (key) {
         case TCalcKey::ckEquals: return Equals(display);
         case TCalcKey::ckDivide: return Operator('/', display);

@@ -177,11 +177,10 @@ std::string FormatNumber(Extended value) {
         if (fractionZero || !integerBit) return bits.negative ? "-INF" : "INF";
         return "NAN";
     }
-    // An unnormal (integer bit clear) is an invalid operand to the x87 unit,
+    // An unnormal (integer bit clear) is an invalid operand to the arithmetic,
     // which would make a NaN of it in step 2. Arithmetic never produces one.
     if ((bits.significand >> 63) == 0) return "NAN";
 
-    FpuGuard guard;
     const int binaryExponent = bits.biasedExponent - kExtendedBias;
     return Layout(ToDecimal(Abs(value), binaryExponent, bits.negative), separator);
 }

@@ -118,7 +118,6 @@ Extended ParseNumber(std::string_view text) {
     DecimalText number;
     if (!Scan(text, separator, number)) RaiseNotANumber(text);
 
-    FpuGuard guard;
     const Extended mantissa = Mantissa(number);
     // An overflow of the digits alone is an error, although a large negative
     // n would scale them back to zero.

@@ -1,5 +1,5 @@
 // The scaling by powers of ten that reading and writing share, inline so that
-// on the x87 path the value stays in the unit's registers through the three steps.
+// the compiler keeps the value in registers through the three steps.
 #pragma once
 
 #include "pirwen/extended.h"

@@ -1,0 +1,60 @@
+// Extended as the integer arithmetic of soft_extended.h. A constant is
+// written both as a hexadecimal long double literal and as its bits; only
+// the bits are taken here (the literal serves the x87 reference of the
+// benchmarks, which replaces this header). Included by pirwen/extended.h,
+// after ExtendedBits.
+#pragma once
+
+#include <cstdint>
+
+#include "pirwen/extended_path.h"
+#include "pirwen/soft_extended.h"
+
+namespace pirwen {
+inline namespace PIRWEN_PATH {
+
+using Extended = soft::Float80;
+
+#define PIRWEN_EXTENDED_CONSTANT(literal, signExponent, significand) \
+    (::pirwen::soft::Float80{(significand), (signExponent)})
+
+inline Extended Add(Extended a, Extended b) noexcept { return soft::Add(a, b); }
+inline Extended Sub(Extended a, Extended b) noexcept { return soft::Sub(a, b); }
+inline Extended Mul(Extended a, Extended b) noexcept { return soft::Mul(a, b); }
+inline Extended Div(Extended a, Extended b) noexcept { return soft::Div(a, b); }
+inline Extended Neg(Extended a) noexcept { return soft::Neg(a); }
+inline Extended Abs(Extended a) noexcept { return soft::Abs(a); }
+inline Extended Sqrt(Extended a) noexcept { return soft::Sqrt(a); }
+
+// Ordered comparisons: false whenever either operand is a NaN.
+inline bool Less(Extended a, Extended b) noexcept { return soft::Compare(a, b) == soft::Ordering::kLess; }
+inline bool Equal(Extended a, Extended b) noexcept { return soft::Compare(a, b) == soft::Ordering::kEqual; }
+
+// Exact: every double is an extended value.
+inline Extended Widen(double d) noexcept { return soft::FromDouble(d); }
+inline Extended FromUInt64(std::uint64_t v) noexcept { return soft::FromUInt64(v); }
+// A digit's value, 0 .. 9.
+inline Extended FromSmallInt(int v) noexcept { return soft::FromUInt64(static_cast<std::uint64_t>(v)); }
+
+inline bool IsInfinite(Extended a) noexcept {
+    return (a.signExponent & soft::kExponentMask) == kExtendedMaxExponent && a.significand == 0x8000000000000000u;
+}
+
+// Rounds x to a double, nearest with ties to even, with gradual underflow.
+inline double RoundToDouble(Extended x) noexcept { return soft::ToDouble(x); }
+
+inline ExtendedBits Decompose(Extended x) noexcept {
+    return {x.significand, static_cast<std::uint16_t>(x.signExponent & soft::kExponentMask),
+            (x.signExponent & soft::kSignBit) != 0};
+}
+
+inline Extended Compose(ExtendedBits bits) noexcept {
+    return {bits.significand,
+            static_cast<std::uint16_t>((bits.biasedExponent & 0x7FFF) | (bits.negative ? soft::kSignBit : 0))};
+}
+
+// Rounds 0 <= x < 2^64 to an integer, nearest with ties to even.
+inline std::uint64_t RoundToUInt64(Extended x) noexcept { return soft::RoundToUInt64(x); }
+
+}  // namespace PIRWEN_PATH
+}  // namespace pirwen
