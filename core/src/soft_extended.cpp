@@ -104,6 +104,32 @@ uint64_t Divide(U128 n, uint64_t d, uint64_t& remainder) noexcept {
 }
 #endif
 
+// An integer at least the square root of n, and at most a few units above
+// it, for 2^126 <= n < 2^128 - 2^64: one integer Newton step on the top half,
+// from the digit-by-digit root of its top 32 bits, then one on n itself.
+// A step from above stays at or above the root's floor, and each roughly
+// squares the relative error.
+uint64_t IntegerRootAbove(U128 n) noexcept {
+    const uint64_t top = n.hi >> 32;  // 2^30 .. 2^32 - 1
+    uint64_t rest = top, digits = 0, bit = 1ull << 30;
+    for (; bit != 0; bit >>= 2) {  // the root of top, 2^15 .. 2^16 - 1
+        if (rest >= digits + bit) {
+            rest -= digits + bit;
+            digits = (digits >> 1) + bit;
+        } else {
+            digits >>= 1;
+        }
+    }
+    // (digits + 1) * 2^16 is above the root of n.hi, by less than 2^16.
+    const uint64_t s0 = (digits + 1) << 16, q0 = n.hi / s0;
+    const uint64_t s1 = (s0 >> 1) + (q0 >> 1) + (s0 & q0 & 1);
+    // (s1 + 1) * 2^32 is above the root of n; 2^64 - 1 is too, as n < 2^128.
+    const uint64_t r0 = s1 + 1 >= (1ull << 32) ? ~uint64_t{0} : (s1 + 1) << 32;
+    uint64_t unused;
+    const uint64_t q = Divide(n, r0, unused);  // n.hi < r0: below 2^64
+    return (r0 >> 1) + (q >> 1) + (r0 & q & 1);
+}
+
 // --- Encodings ---------------------------------------------------------------
 
 enum class Kind { kZero, kFinite, kInfinity, kNaN, kUnsupported };
@@ -295,19 +321,21 @@ Float80 Sqrt(Float80 a) noexcept {
     // x scaled to [2^63, 2^64); with k odd, of s * 2^64.
     const int k = x.exponent - kBias;
     U128 radicand = (k & 1) != 0 ? U128{x.significand, 0} : U128{x.significand >> 1, x.significand << 63};
-    // Digit by digit, two bits of the radicand for each bit of the root.
-    U128 remainder{0, 0};
-    uint64_t root = 0;
-    for (int i = 0; i < 64; ++i) {
-        remainder = ShiftLeft(remainder, 2);
-        remainder.lo |= radicand.hi >> 62;
-        radicand = ShiftLeft(radicand, 2);
-        const U128 trial{root >> 62, root << 2 | 1};
-        root <<= 1;
-        if (!Less(remainder, trial)) {
-            remainder = Sub(remainder, trial);
-            root |= 1;
+    uint64_t root;
+    U128 remainder;
+    if (radicand.hi == ~uint64_t{0}) {
+        // From 2^128 - 2^64 on the root is 2^64 - 1.
+        root = ~uint64_t{0};
+        remainder = Sub(radicand, Multiply(root, root));
+    } else {
+        root = IntegerRootAbove(radicand);
+        // Newton's steps from above stay above: count down to the floor.
+        U128 square = Multiply(root, root);
+        while (Less(radicand, square)) {
+            --root;
+            square = Sub(square, U128{root >> 63, root << 1 | 1});  // (r + 1)^2 - (2r + 1)
         }
+        remainder = Sub(radicand, square);
     }
     // The root is never a tie: r + 1/2 squared is no integer. Above the half
     // exactly when the remainder exceeds r.
