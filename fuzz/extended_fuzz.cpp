@@ -31,12 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 21) return 0;
     unit::LoadControlWord(0x037F);  // the calculator's control word
     const Float80 a = Read(data + 1), b = Read(data + 11);
-    switch (data[0] % 8) {
+    switch (data[0] % 9) {
         case 0: Same(pirwen::soft::Add(a, b), unit::Add(a, b)); break;
         case 1: Same(pirwen::soft::Sub(a, b), unit::Sub(a, b)); break;
         case 2: Same(pirwen::soft::Mul(a, b), unit::Mul(a, b)); break;
         case 3: Same(pirwen::soft::Div(a, b), unit::Div(a, b)); break;
         case 4: Same(pirwen::soft::Sqrt(a), unit::Sqrt(a)); break;
+        case 8: Same(pirwen::soft::Div(a, pirwen::soft::MakeDivisor(b)), unit::Div(a, b)); break;
         case 5:
             if (pirwen::soft::Compare(a, b) != unit::Compare(a, b)) std::abort();
             break;

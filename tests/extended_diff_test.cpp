@@ -50,6 +50,10 @@ private:
 };
 
 
+// The division by a divisor's reciprocal, which the scaling by negative
+// powers of ten uses, against the unit's one division.
+Float80 DivByReciprocal(Float80 a, Float80 b) { return pirwen::soft::Div(a, pirwen::soft::MakeDivisor(b)); }
+
 using Binary = Float80 (*)(Float80, Float80);
 struct BinaryOperation {
     const char* name;
@@ -61,6 +65,7 @@ const BinaryOperation kBinary[] = {
     {"Sub", pirwen::soft::Sub, unit::Sub},
     {"Mul", pirwen::soft::Mul, unit::Mul},
     {"Div", pirwen::soft::Div, unit::Div},
+    {"DivByReciprocal", DivByReciprocal, unit::Div},
 };
 
 void CheckBinary(const BinaryOperation& op, Float80 a, Float80 b, Tally& tally) {

@@ -101,16 +101,19 @@ std::uint64_t RandomCases() {
 }
 
 
-enum class Op { kAdd, kSub, kMul, kDiv };
+// kDivByReciprocal: the division by a divisor's reciprocal, which the
+// scaling by negative powers of ten uses.
+enum class Op { kAdd, kSub, kMul, kDiv, kDivByReciprocal };
 const struct {
     Op op;
     const char* name;
-} kOps[] = {{Op::kAdd, "Add"}, {Op::kSub, "Sub"}, {Op::kMul, "Mul"}, {Op::kDiv, "Div"}};
+} kOps[] = {{Op::kAdd, "Add"}, {Op::kSub, "Sub"}, {Op::kMul, "Mul"}, {Op::kDiv, "Div"},
+            {Op::kDivByReciprocal, "DivByReciprocal"}};
 
 // One binary operation on finite operands; a zero divisor is left to the
 // literal vectors, as it gives no finite result.
 void CheckBinary(Op op, Float80 a, Float80 b, Tally& tally) {
-    if (!IsFinite(a) || !IsFinite(b) || (op == Op::kDiv && IsZero(b))) return;
+    if (!IsFinite(a) || !IsFinite(b) || ((op == Op::kDiv || op == Op::kDivByReciprocal) && IsZero(b))) return;
     Number x, y, r;
     x.Set(a);
     y.Set(b);
@@ -120,7 +123,11 @@ void CheckBinary(Op op, Float80 a, Float80 b, Tally& tally) {
         case Op::kAdd: inexact = mpfr_add(r.get(), x.get(), y.get(), MPFR_RNDN); mine = pirwen::soft::Add(a, b); break;
         case Op::kSub: inexact = mpfr_sub(r.get(), x.get(), y.get(), MPFR_RNDN); mine = pirwen::soft::Sub(a, b); break;
         case Op::kMul: inexact = mpfr_mul(r.get(), x.get(), y.get(), MPFR_RNDN); mine = pirwen::soft::Mul(a, b); break;
-        default: inexact = mpfr_div(r.get(), x.get(), y.get(), MPFR_RNDN); mine = pirwen::soft::Div(a, b); break;
+        case Op::kDiv: inexact = mpfr_div(r.get(), x.get(), y.get(), MPFR_RNDN); mine = pirwen::soft::Div(a, b); break;
+        default:
+            inexact = mpfr_div(r.get(), x.get(), y.get(), MPFR_RNDN);
+            mine = pirwen::soft::Div(a, pirwen::soft::MakeDivisor(b));
+            break;
     }
     Finish(r, inexact);
     const Float80 expected = r.Get();

@@ -17,6 +17,7 @@ using std::uint32_t;
 using std::uint64_t;
 
 using detail::kIntegerBit;
+using detail::RoundingBits;
 constexpr uint64_t kQuietBit = 0x4000000000000000u;
 constexpr int kMaxExponent = 0x7FFF;
 
@@ -72,7 +73,17 @@ U128 Multiply(uint64_t a, uint64_t b) noexcept {
     return p;
 }
 
-#if defined(__SIZEOF_INT128__) && !defined(PIRWEN_NO_INT128)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(PIRWEN_NO_INT128)
+
+// The processor's own 128-by-64-bit integer division: the quotient fits, as
+// n.hi < d, so it cannot fault. The compiler would call a general 128-by-128
+// routine instead.
+uint64_t Divide(U128 n, uint64_t d, uint64_t& remainder) noexcept {
+    uint64_t quotient;
+    __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(d), "a"(n.lo), "d"(n.hi) : "cc");
+    return quotient;
+}
+#elif defined(__SIZEOF_INT128__) && !defined(PIRWEN_NO_INT128)
 
 uint64_t Divide(U128 n, uint64_t d, uint64_t& remainder) noexcept {
     const unsigned __int128 x = static_cast<unsigned __int128>(n.hi) << 64 | n.lo;
@@ -192,15 +203,6 @@ Float80 RoundPack(bool negative, int exponent, U128 m) noexcept {
     detail::RoundToNearestEven(significand, m.lo, exponent);
     if (exponent >= kMaxExponent) return Infinity(negative);
     return {significand, static_cast<uint16_t>(exponent | (negative ? kSignBit : 0))};
-}
-
-// What a remainder r of a division by d adds below the quotient's last bit:
-// nothing, less than a half, exactly a half, or more.
-constexpr uint64_t RoundingBits(uint64_t r, uint64_t d) noexcept {
-    if (r == 0) return 0;
-    const uint64_t rest = d - r;
-    if (r < rest) return 1;
-    return r == rest ? kIntegerBit : kIntegerBit | 1;
 }
 
 // The result of an operation with a NaN operand: a signaling NaN is quieted;
@@ -381,12 +383,6 @@ Float80 FromDouble(double d) noexcept {
         return {fraction << shift, static_cast<uint16_t>((kBias + 63 - 1074 - shift) | sign)};
     }
     return {kIntegerBit | fraction << 11, static_cast<uint16_t>((e - 1023 + kBias) | sign)};
-}
-
-Float80 FromUInt64(uint64_t v) noexcept {
-    if (v == 0) return Zero(false);
-    const int shift = std::countl_zero(v);
-    return {v << shift, static_cast<uint16_t>(kBias + 63 - shift)};
 }
 
 double ToDouble(Float80 x) noexcept {

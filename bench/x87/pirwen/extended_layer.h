@@ -28,6 +28,11 @@ inline Extended Add(Extended a, Extended b) noexcept { return a + b; }
 inline Extended Sub(Extended a, Extended b) noexcept { return a - b; }
 inline Extended Mul(Extended a, Extended b) noexcept { return a * b; }
 inline Extended Div(Extended a, Extended b) noexcept { return a / b; }
+struct Divisor {
+    Extended value;
+};
+constexpr Divisor MakeDivisor(Extended d) noexcept { return {d}; }
+inline Extended Div(Extended a, const Divisor& b) noexcept { return a / b.value; }
 inline Extended Neg(Extended a) noexcept { return -a; }
 inline Extended Abs(Extended a) noexcept { return __builtin_fabsl(a); }
 inline Extended Sqrt(Extended a) noexcept { return __builtin_sqrtl(a); }

@@ -22,6 +22,10 @@ inline Extended Add(Extended a, Extended b) noexcept { return soft::Add(a, b); }
 inline Extended Sub(Extended a, Extended b) noexcept { return soft::Sub(a, b); }
 inline Extended Mul(Extended a, Extended b) noexcept { return soft::Mul(a, b); }
 inline Extended Div(Extended a, Extended b) noexcept { return soft::Div(a, b); }
+// A divisor used many times, with what makes dividing by it cheaper.
+using Divisor = soft::Divisor;
+constexpr Divisor MakeDivisor(Extended d) noexcept { return soft::MakeDivisor(d); }
+inline Extended Div(Extended a, const Divisor& b) noexcept { return soft::Div(a, b); }
 inline Extended Neg(Extended a) noexcept { return soft::Neg(a); }
 inline Extended Abs(Extended a) noexcept { return soft::Abs(a); }
 inline Extended Sqrt(Extended a) noexcept { return soft::Sqrt(a); }

@@ -5,6 +5,7 @@
 // exception masked (so an invalid operation gives the "real indefinite").
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -18,10 +19,17 @@ struct Float80 {
 
     friend constexpr bool operator==(Float80, Float80) = default;  // the same bits
 };
+
+// A divisor with the reciprocal of its significand (soft::MakeDivisor).
+struct Divisor {
+    Float80 value;
+    std::uint64_t reciprocal;  // 0 when value is not normal
+};
 }  // namespace pirwen::soft_encoding
 
 namespace pirwen::soft {
 
+using soft_encoding::Divisor;
 using soft_encoding::Float80;
 
 inline constexpr std::uint16_t kSignBit = 0x8000;
@@ -127,6 +135,71 @@ inline bool MulFast(Float80 a, Float80 b, Float80& result) noexcept {
     return RoundNormal(negative, exponent, hi << 1 | lo >> 63, lo << 1, result);
 }
 
+// What a remainder r of a division by d adds below the quotient's last bit:
+// nothing, less than a half, exactly a half, or more.
+constexpr std::uint64_t RoundingBits(std::uint64_t r, std::uint64_t d) noexcept {
+    if (r == 0) return 0;
+    const std::uint64_t rest = d - r;
+    if (r < rest) return 1;
+    return r == rest ? kIntegerBit : kIntegerBit | 1;
+}
+
+// floor((2^128 - 1) / d) - 2^64 for d with bit 63 set: the reciprocal by
+// which DivideByReciprocal divides by d. Computed bit by bit, at compile time
+// for the tables: (2^128 - 1) - 2^64 d is (~d) * 2^64 + (2^64 - 1), and ~d < d.
+constexpr std::uint64_t Reciprocal(std::uint64_t d) noexcept {
+    std::uint64_t remainder = ~d, low = ~std::uint64_t{0}, quotient = 0;
+    for (int i = 0; i < 64; ++i) {
+        const bool carry = (remainder >> 63) != 0;
+        remainder = remainder << 1 | low >> 63;
+        low <<= 1;
+        quotient <<= 1;
+        if (carry || remainder >= d) {
+            remainder -= d;
+            quotient |= 1;
+        }
+    }
+    return quotient;
+}
+
+// The quotient and remainder of (u1 * 2^64 + u0) / d, for u1 < d and d with
+// bit 63 set, from d's reciprocal v: one product and at most two
+// corrections (Moeller and Granlund, "Improved division by invariant
+// integers", 2011, algorithm 4).
+inline std::uint64_t DivideByReciprocal(std::uint64_t u1, std::uint64_t u0, std::uint64_t d, std::uint64_t v,
+                                        std::uint64_t& remainder) noexcept {
+    std::uint64_t q1, q0;
+    Multiply64(v, u1, q1, q0);
+    q0 += u0;
+    q1 += u1 + (q0 < u0 ? 1 : 0) + 1;
+    remainder = u0 - q1 * d;
+    if (remainder > q0) {
+        --q1;
+        remainder += d;
+    }
+    if (remainder >= d) {
+        ++q1;
+        remainder -= d;
+    }
+    return q1;
+}
+
+// The quotient of two normal operands, by the divisor's reciprocal, when it
+// is normal.
+inline bool DivFast(Float80 a, Float80 b, std::uint64_t reciprocal, Float80& result) noexcept {
+    if (!BothNormal(a, b)) return false;
+    const std::uint64_t x = a.significand, y = b.significand;
+    // x * 2^63 or x * 2^64 over y, whichever keeps a quotient of 64 bits.
+    const bool atLeast = x >= y;
+    std::uint64_t remainder;
+    const std::uint64_t quotient = atLeast ? DivideByReciprocal(x >> 1, x << 63, y, reciprocal, remainder)
+                                           : DivideByReciprocal(x, 0, y, reciprocal, remainder);
+    const bool negative = ((a.signExponent ^ b.signExponent) & kSignBit) != 0;
+    const int exponent =
+        (a.signExponent & kExponentMask) - (b.signExponent & kExponentMask) + kBias - (atLeast ? 0 : 1);
+    return RoundNormal(negative, exponent, quotient, RoundingBits(remainder, y), result);
+}
+
 Float80 AddGeneral(Float80 a, Float80 b, bool subtract) noexcept;
 Float80 MulGeneral(Float80 a, Float80 b) noexcept;
 
@@ -145,6 +218,17 @@ inline Float80 Mul(Float80 a, Float80 b) noexcept {
     return detail::MulFast(a, b, r) ? r : detail::MulGeneral(a, b);
 }
 Float80 Div(Float80 a, Float80 b) noexcept;
+
+// A divisor with its reciprocal, for dividing by the same value many times
+// (the powers of ten): the same quotient as Div, without a division.
+constexpr Divisor MakeDivisor(Float80 d) noexcept {
+    return {d, (d.significand >> 63) != 0 ? detail::Reciprocal(d.significand) : 0};
+}
+inline Float80 Div(Float80 a, const Divisor& b) noexcept {
+    Float80 r;
+    return detail::DivFast(a, b.value, b.reciprocal, r) ? r : Div(a, b.value);
+}
+
 Float80 Sqrt(Float80 a) noexcept;
 constexpr Float80 Neg(Float80 a) noexcept { return {a.significand, static_cast<std::uint16_t>(a.signExponent ^ kSignBit)}; }
 constexpr Float80 Abs(Float80 a) noexcept { return {a.significand, static_cast<std::uint16_t>(a.signExponent & kExponentMask)}; }
@@ -155,7 +239,11 @@ Ordering Compare(Float80 a, Float80 b) noexcept;
 
 // Exact, but that a signaling NaN is quieted.
 Float80 FromDouble(double d) noexcept;
-Float80 FromUInt64(std::uint64_t v) noexcept;
+constexpr Float80 FromUInt64(std::uint64_t v) noexcept {
+    if (v == 0) return {0, 0};
+    const int shift = std::countl_zero(v);
+    return {v << shift, static_cast<std::uint16_t>(kBias + 63 - shift)};
+}
 // To a double, nearest with ties to even, with gradual underflow; too large
 // a magnitude gives an infinity.
 double ToDouble(Float80 x) noexcept;
