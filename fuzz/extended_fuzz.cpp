@@ -1,4 +1,4 @@
-// The portable extended arithmetic against the x87 unit on fuzzed operands:
+// The integer extended arithmetic against the x87 unit on fuzzed operands:
 // the first byte chooses the operation, the next twenty are two 80-bit
 // encodings (significand, then sign and exponent, little-endian). Any bit of
 // difference aborts.
@@ -31,13 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 21) return 0;
     unit::LoadControlWord(0x037F);  // the calculator's control word
     const Float80 a = Read(data + 1), b = Read(data + 11);
-    switch (data[0] % 9) {
+    switch (data[0] % 10) {
         case 0: Same(pirwen::soft::Add(a, b), unit::Add(a, b)); break;
         case 1: Same(pirwen::soft::Sub(a, b), unit::Sub(a, b)); break;
         case 2: Same(pirwen::soft::Mul(a, b), unit::Mul(a, b)); break;
         case 3: Same(pirwen::soft::Div(a, b), unit::Div(a, b)); break;
         case 4: Same(pirwen::soft::Sqrt(a), unit::Sqrt(a)); break;
         case 8: Same(pirwen::soft::Div(a, pirwen::soft::MakeDivisor(b)), unit::Div(a, b)); break;
+        case 9: {  // the step of reading a digit, the digit from b's first byte
+            const unsigned digit = data[11] % 10;
+            Same(pirwen::soft::MulTenAdd(a, digit),
+                 unit::Add(unit::Mul(a, unit::FromUInt64(10)), unit::FromUInt64(digit)));
+            break;
+        }
         case 5:
             if (pirwen::soft::Compare(a, b) != unit::Compare(a, b)) std::abort();
             break;

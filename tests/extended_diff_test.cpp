@@ -54,6 +54,14 @@ private:
 // powers of ten uses, against the unit's one division.
 Float80 DivByReciprocal(Float80 a, Float80 b) { return pirwen::soft::Div(a, pirwen::soft::MakeDivisor(b)); }
 
+// The step of reading a digit, against the unit's multiplication by ten and
+// addition of the digit.
+void CheckMulTenAdd(Float80 m, unsigned digit, Tally& tally) {
+    const Float80 mine = pirwen::soft::MulTenAdd(m, digit);
+    const Float80 unit = unit::Add(unit::Mul(m, unit::FromUInt64(10)), unit::FromUInt64(digit));
+    tally.Check(mine == unit, [&] { return Hex(m) + " " + std::to_string(digit) + ": " + Hex(mine) + ", the unit " + Hex(unit); });
+}
+
 using Binary = Float80 (*)(Float80, Float80);
 struct BinaryOperation {
     const char* name;
@@ -131,6 +139,16 @@ TEST_F(UnitControlWord, StructuredOperandsAgreeBitForBit) {
         for (std::uint64_t s : pirwen::test::kSignificandPatterns) CheckUnary({s | 1ull << 63, static_cast<std::uint16_t>(e)}, root, store, round);
     EXPECT_EQ(root.mismatches + store.mismatches + round.mismatches, 0u);
 
+    Tally step{"MulTenAdd"};
+    for (Float80 m : operands)
+        for (unsigned digit = 0; digit <= 9; ++digit) CheckMulTenAdd(m, digit, step);
+    // Where reading long digit strings takes it: from 10^18 up to the top.
+    for (int e = 16383 + 59; e <= 32766; e += 7)
+        for (std::uint64_t s : pirwen::test::kSignificandPatterns)
+            for (unsigned digit = 0; digit <= 9; ++digit)
+                CheckMulTenAdd({s | 1ull << 63, static_cast<std::uint16_t>(e)}, digit, step);
+    EXPECT_EQ(step.mismatches, 0u);
+
     Tally widen{"FromDouble"}, fromInteger{"FromUInt64"};
     for (std::uint64_t bits : DoublePatterns()) {
         const Float80 mine = pirwen::soft::FromDouble(std::bit_cast<double>(bits)), unit = unit::FromDouble(bits);
@@ -152,8 +170,13 @@ TEST_F(UnitControlWord, RandomOperandsAgreeBitForBit) {
         EXPECT_EQ(tally.mismatches, 0u) << op.name;
     }
     Tally compare{"Compare"}, root{"Sqrt"}, store{"ToDouble"}, round{"RoundToUInt64"}, widen{"FromDouble"},
-        fromInteger{"FromUInt64"};
+        fromInteger{"FromUInt64"}, step{"MulTenAdd"};
     for (std::uint64_t i = 0; i < count; ++i) {
+        CheckMulTenAdd(random.Operand(), static_cast<unsigned>(random.Next() % 10), step);
+        // and operands where reading long digit strings takes them
+        const std::uint64_t e = random.Next();
+        CheckMulTenAdd({random.Next() | 1ull << 63, static_cast<std::uint16_t>(16383 + 59 + e % (32767 - 16383 - 59))},
+                       static_cast<unsigned>(e >> 32) % 10, step);
         CheckCompare(random.Operand(), random.Operand(), compare);
         CheckUnary(random.Operand(), root, store, round);
         // The rounding domain gets operands of its own: below 2^64, mostly above 1/2.
@@ -167,7 +190,7 @@ TEST_F(UnitControlWord, RandomOperandsAgreeBitForBit) {
         fromInteger.Check(integer == unitInteger, [&] { return std::to_string(v); });
     }
     EXPECT_EQ(compare.mismatches + root.mismatches + store.mismatches + round.mismatches + widen.mismatches +
-                  fromInteger.mismatches,
+                  fromInteger.mismatches + step.mismatches,
               0u);
 }
 

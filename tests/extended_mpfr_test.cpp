@@ -134,6 +134,20 @@ void CheckBinary(Op op, Float80 a, Float80 b, Tally& tally) {
     tally.Check(mine == expected, [&] { return Hex(a) + " " + Hex(b) + ": " + Hex(mine) + ", MPFR " + Hex(expected); });
 }
 
+// The step of reading a digit: m * 10 rounded, then the digit added, rounded.
+void CheckMulTenAdd(Float80 m, unsigned digit, Tally& tally) {
+    if (!IsFinite(m)) return;
+    Number x, product, d, sum;
+    x.Set(m);
+    Finish(product, mpfr_mul_ui(product.get(), x.get(), 10, MPFR_RNDN));
+    if (mpfr_inf_p(product.get())) return;  // an infinity is left to the unit
+    mpfr_set_ui(d.get(), digit, MPFR_RNDN);  // a +0 digit, so that -0 + 0 is +0
+    Finish(sum, mpfr_add(sum.get(), product.get(), d.get(), MPFR_RNDN));
+    if (mpfr_inf_p(sum.get())) return;
+    const Float80 mine = pirwen::soft::MulTenAdd(m, digit), expected = sum.Get();
+    tally.Check(mine == expected, [&] { return Hex(m) + " " + std::to_string(digit) + ": " + Hex(mine) + ", MPFR " + Hex(expected); });
+}
+
 void CheckCompare(Float80 a, Float80 b, Tally& tally) {
     if (!IsFinite(a) || !IsFinite(b)) return;
     Number x, y;
@@ -178,6 +192,14 @@ TEST_F(ExtendedRange, StructuredOperandsGiveMpfrsBits) {
             for (Float80 b : operands) CheckBinary(op.op, a, b, tally);
         EXPECT_EQ(tally.mismatches, 0u);
     }
+    Tally step{"MulTenAdd"};
+    for (Float80 m : operands)
+        for (unsigned digit = 0; digit <= 9; ++digit) CheckMulTenAdd(m, digit, step);
+    for (int e = 16383 + 59; e <= 32766; e += 7)
+        for (std::uint64_t s : pirwen::test::kSignificandPatterns)
+            for (unsigned digit = 0; digit <= 9; ++digit)
+                CheckMulTenAdd({s | 1ull << 63, static_cast<std::uint16_t>(e)}, digit, step);
+    EXPECT_EQ(step.mismatches, 0u);
     Tally compare{"Compare"}, root{"Sqrt"}, store{"ToDouble"}, round{"RoundToUInt64"};
     for (Float80 a : operands)
         for (Float80 b : operands) CheckCompare(a, b, compare);
@@ -196,6 +218,14 @@ TEST_F(ExtendedRange, RandomOperandsGiveMpfrsBits) {
         for (std::uint64_t i = 0; i < count; ++i) CheckBinary(op.op, random.Operand(), random.Operand(), tally);
         EXPECT_EQ(tally.mismatches, 0u);
     }
+    Tally step{"MulTenAdd"};
+    for (std::uint64_t i = 0; i < count; ++i) {
+        CheckMulTenAdd(random.Operand(), static_cast<unsigned>(random.Next() % 10), step);
+        const std::uint64_t e = random.Next();
+        CheckMulTenAdd({random.Next() | 1ull << 63, static_cast<std::uint16_t>(16383 + 59 + e % (32767 - 16383 - 59))},
+                       static_cast<unsigned>(e >> 32) % 10, step);
+    }
+    EXPECT_EQ(step.mismatches, 0u);
     Tally compare{"Compare"}, root{"Sqrt"}, store{"ToDouble"}, round{"RoundToUInt64"}, widen{"FromDouble"},
         integer{"FromUInt64"};
     for (std::uint64_t i = 0; i < count; ++i) {

@@ -88,7 +88,7 @@ Extended Mantissa(const DecimalText& number) noexcept {
     std::size_t sinceCheck = 0;
     for (std::string_view digits : {rest(number.integerDigits), rest(number.fractionDigits)}) {
         for (char c : digits) {
-            m = Add(Mul(m, kExtendedTen), FromSmallInt(c - '0'));
+            m = MulTenAdd(m, c - '0');
             if (++sinceCheck == 64) {
                 if (IsInfinite(m)) return m;
                 sinceCheck = 0;

@@ -46,6 +46,7 @@ inline Extended Widen(double d) noexcept { return static_cast<Extended>(d); }
 inline Extended FromUInt64(std::uint64_t v) noexcept { return static_cast<Extended>(v); }
 // A digit's value, 0 .. 9.
 inline Extended FromSmallInt(int v) noexcept { return static_cast<Extended>(v); }
+inline Extended MulTenAdd(Extended m, int digit) noexcept { return m * 10 + static_cast<Extended>(digit); }
 
 inline bool IsInfinite(Extended a) noexcept { return __builtin_isinf(a); }
 

@@ -39,6 +39,8 @@ inline Extended Widen(double d) noexcept { return soft::FromDouble(d); }
 inline Extended FromUInt64(std::uint64_t v) noexcept { return soft::FromUInt64(v); }
 // A digit's value, 0 .. 9.
 inline Extended FromSmallInt(int v) noexcept { return soft::FromUInt64(static_cast<std::uint64_t>(v)); }
+// Add(Mul(m, 10), FromSmallInt(digit)), rounded twice as those are.
+inline Extended MulTenAdd(Extended m, int digit) noexcept { return soft::MulTenAdd(m, static_cast<unsigned>(digit)); }
 
 inline bool IsInfinite(Extended a) noexcept {
     return (a.signExponent & soft::kExponentMask) == kExtendedMaxExponent && a.significand == 0x8000000000000000u;

@@ -200,6 +200,46 @@ inline bool DivFast(Float80 a, Float80 b, std::uint64_t reciprocal, Float80& res
     return RoundNormal(negative, exponent, quotient, RoundingBits(remainder, y), result);
 }
 
+// m * 10 + digit with the two roundings of Add(Mul(m, 10), digit), for a
+// positive normal m of at least 2^60 far below the top of the range, whose
+// product with ten then has its last place at 1 or above: shifts and adds.
+inline bool MulTenAddFast(Float80 m, unsigned digit, Float80& result) noexcept {
+    const unsigned e = m.signExponent;  // the sign bit clear
+    if (e < kBias + 60 || e > kExponentMask - 8 || (m.significand >> 63) == 0) return false;
+    // 10m = 8m + 2m, below 2^68: its top bit is bit 66 or 67 of hi:lo.
+    const std::uint64_t lo = m.significand << 1, hi0 = m.significand >> 63;
+    std::uint64_t low = (m.significand << 3) + lo;
+    std::uint64_t high = (m.significand >> 61) + hi0 + (low < lo ? 1 : 0);
+    const int k = high >= 8 ? 4 : 3;
+    std::uint64_t s = high << (64 - k) | low >> k;
+    int exponent = static_cast<int>(e) + k;
+    RoundToNearestEven(s, low << (64 - k), exponent);  // the first rounding
+    if (digit == 0) {
+        result = {s, static_cast<std::uint16_t>(exponent)};
+        return true;
+    }
+    // The digit against s's last place, 2^u with u >= 0: what it adds to s,
+    // and below s's last place the rest, as a fraction of it.
+    const int u = exponent - kBias - 63;
+    std::uint64_t add = 0, below = 1;  // far below: only that it is not zero
+    if (u == 0) {
+        add = digit;
+        below = 0;
+    } else if (u < 64) {
+        add = std::uint64_t{digit} >> u;
+        below = std::uint64_t{digit} << (64 - u);
+    }
+    std::uint64_t sum = s + add;
+    if (sum < s) {  // carried out of bit 63
+        below = sum << 63 | below >> 1 | (below & 1);
+        sum = sum >> 1 | kIntegerBit;
+        ++exponent;
+    }
+    RoundToNearestEven(sum, below, exponent);  // the second rounding
+    result = {sum, static_cast<std::uint16_t>(exponent)};
+    return true;
+}
+
 Float80 AddGeneral(Float80 a, Float80 b, bool subtract) noexcept;
 Float80 MulGeneral(Float80 a, Float80 b) noexcept;
 
@@ -244,6 +284,15 @@ constexpr Float80 FromUInt64(std::uint64_t v) noexcept {
     const int shift = std::countl_zero(v);
     return {v << shift, static_cast<std::uint16_t>(kBias + 63 - shift)};
 }
+
+// Add(Mul(m, 10), FromUInt64(digit)) for 0 <= digit <= 9, with its two
+// roundings: the step of reading each digit past the 19th.
+inline Float80 MulTenAdd(Float80 m, unsigned digit) noexcept {
+    Float80 r;
+    if (detail::MulTenAddFast(m, digit, r)) return r;
+    return Add(Mul(m, {0xA000000000000000u, 0x4002}), FromUInt64(digit));
+}
+
 // To a double, nearest with ties to even, with gradual underflow; too large
 // a magnitude gives an infinity.
 double ToDouble(Float80 x) noexcept;
