@@ -1,7 +1,6 @@
 // Any bytes given to ParseNumber give a finite value or EConvertError with
 // the text whole in its message; a value's text reads back to the same text.
 // The first byte chooses the decimal separator, "." or ",".
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -33,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.Message() != "'" + std::string(text) + "' is not a valid floating point value") std::abort();
         return 0;
     }
-    if (!std::isfinite(value)) std::abort();
+    if (pirwen::Decompose(value).biasedExponent == pirwen::kExtendedMaxExponent) std::abort();  // not finite
 
     const std::string shown = pirwen::FormatNumber(value);
     pirwen::Extended back;
