@@ -68,6 +68,9 @@ inside "./run web" >"$system/tmp/run-web.log" 2>&1 || fail "./run web: $(tail -1
 is_png "$system/root/pirwen/build-web-run/pirwen-page.png" ||
   fail "./run web left no screenshot: $(tail -5 "$system/tmp/run-web.log")"
 echo "./run web: built and served the page, screenshot saved ($((SECONDS - step)) s)"
+mkdir -p build-fresh
+cp "$system/root/pirwen/build-run/pirwen-window.png" "$system/root/pirwen/build-web-run/pirwen-page.png" build-fresh/
+echo "Both screenshots are in build-fresh/"
 
 if [ -n "$full" ]; then
   step=$SECONDS
