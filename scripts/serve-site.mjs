@@ -16,7 +16,9 @@ const types = {
   '.webmanifest': 'application/manifest+json', '.json': 'application/json', '.svg': 'image/svg+xml',
 };
 
-const server = createServer(async (request, response) => {
+// One request. Anything it cannot make sense of (a bad %-escape, a path that
+// is no text) is a bad request; the server goes on serving.
+async function answer(request, response) {
   const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
   if (!path.startsWith(prefix)) {
     response.writeHead(404).end();
@@ -35,6 +37,13 @@ const server = createServer(async (request, response) => {
   } catch {
     response.writeHead(404).end();
   }
+}
+
+const server = createServer((request, response) => {
+  answer(request, response).catch(() => {
+    if (!response.headersSent) response.writeHead(400);
+    response.end();
+  });
 });
 
 server.listen(Number(port), '127.0.0.1', () => {

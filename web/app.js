@@ -68,7 +68,12 @@ function showBox(boxTitle, message, shown) {
   });
 }
 
-document.getElementById('box-ok').addEventListener('click', () => box.close());
+const boxOk = document.getElementById('box-ok');
+boxOk.addEventListener('click', () => box.close());
+// A click on the box's text or behind it would give the focus to the dialog
+// itself, where Enter no longer closes it; OK keeps it, as on the desktop.
+box.addEventListener('focusin', (event) => { if (event.target === box) boxOk.focus(); });
+box.addEventListener('click', () => { if (box.open && document.activeElement !== boxOk) boxOk.focus(); });
 
 function showError(message) {
   // Very long messages make slow strings; the box shows their ends only.
@@ -129,8 +134,28 @@ document.getElementById('client').addEventListener('keydown', (event) => {
 
 // --- The decimal separator ----------------------------------------------------------
 
+// The reader's languages that are language tags: a browser may list one that
+// is not (WebKitGTK gives "C" under LANG=C.UTF-8), and Intl refuses the whole
+// list for it.
+function languageTags() {
+  const tags = [];
+  for (const language of navigator.languages ?? []) {
+    try {
+      tags.push(...Intl.getCanonicalLocales(language));
+    } catch {
+      // not a language tag: left out
+    }
+  }
+  return tags;
+}
+
+// The separator of the first of the reader's languages that Intl knows (a
+// valid tag it does not know gives the engine's default locale); "." when
+// none of them is a language tag.
 function localeSeparator() {
-  const parts = new Intl.NumberFormat(navigator.languages, { numberingSystem: 'latn' }).formatToParts(1.5);
+  const tags = languageTags();
+  if (tags.length === 0) return '.';
+  const parts = new Intl.NumberFormat(tags, { numberingSystem: 'latn' }).formatToParts(1.5);
   return parts.find((part) => part.type === 'decimal')?.value ?? '.';
 }
 
@@ -243,19 +268,29 @@ async function loadModule() {
     if (!response.ok) throw new TypeError(`${MODULE_FILE}: HTTP status ${response.status}`);
     return WebAssembly.compile(await response.arrayBuffer());
   })()]);
-  return createPirwen({
+  // A module that compiles but cannot be instantiated fails the start-up
+  // too, instead of leaving the loader waiting.
+  let instantiationFailed;
+  const failure = new Promise((resolve, reject) => { instantiationFailed = reject; });
+  return Promise.race([failure, createPirwen({
     instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), instantiationFailed);
       return {};
     },
-  });
+  })]);
 }
 
+// Every step of start-up is inside the failure handling: a failure anywhere
+// shows the "Application Error" box, and no key computes.
 const ready = (async () => {
   try {
     module = await loadModule();
+    module._pirwen_title(putText(MODULE_FILE));
+    title = outputText();
+    applyLocaleSeparator();
   } catch (error) {
     ended = true;
+    module = null;
     const name = error instanceof Error ? error.name : 'Error';
     const message = error instanceof Error ? error.message : String(error);
     const text = startupFailureText(name, MODULE_FILE, message);
@@ -263,9 +298,6 @@ const ready = (async () => {
     end('Pirwen could not start. Reload the page to try again.');
     throw error;
   }
-  module._pirwen_title(putText(MODULE_FILE));
-  title = outputText();
-  applyLocaleSeparator();
 })();
 
 keys[0].focus();

@@ -141,6 +141,21 @@ describe('the error box', () => {
     await context.close();
   });
 
+  test('keeps the focus on OK after a click on its text or behind it, so that Enter closes it', async () => {
+    const { page, context } = await openPage();
+    await clickKeys(page, '5 / 0 =');
+    const box = page.locator('#box');
+    await box.waitFor({ state: 'visible' });
+    await page.click('#box-shown');
+    assert.equal(await focusedId(page), 'box-ok', 'after a click on the message');
+    await page.mouse.click(5, 5);  // the page behind, outside the box
+    assert.equal(await focusedId(page), 'box-ok', 'after a click behind the box');
+    await page.keyboard.press('Enter');
+    await box.waitFor({ state: 'hidden' });
+    assert.equal(await focusedId(page), 'Button12');
+    await context.close();
+  });
+
   test('typed markup is shown as text, and a 10 MB text gives the desktop\'s answer without trapping', async () => {
     const { page, context, errors } = await openPage();
     const markup = '<img src=x onerror="window.pwned=1">&amp;';
@@ -192,6 +207,21 @@ describe('the decimal separator', () => {
       await context.close();
     });
   }
+
+  test('a listed language that is no language tag ("C", as WebKitGTK gives under LANG=C.UTF-8) is left out', async () => {
+    for (const [languages, shown] of [[['C'], '0.25'], [['C', 'de-DE'], '0,25']]) {
+      const context = await browser.newContext({ serviceWorkers: 'block' });
+      await context.addInitScript((list) => {
+        Object.defineProperty(Navigator.prototype, 'languages', { get: () => list });
+      }, languages);
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await clickKeys(page, '1 / 4 =');
+      assert.equal(await displayText(page), shown, languages.join());
+      assert.equal(await page.locator('#box').isVisible(), false);
+      await context.close();
+    }
+  });
 
   test('a change of language applies without a reload', async () => {
     const context = await browser.newContext({ serviceWorkers: 'block', locale: 'en-US' });
@@ -263,8 +293,26 @@ describe('start-up', () => {
     const text = await page.textContent('#box-shown');
     assert.match(text, /^Exception CompileError in module Pirwen\.wasm at 0000000000000000\.\nWebAssembly\.compile\(\): .+\.\n$/);
     await page.keyboard.press('Enter');
+    await page.getByText('Pirwen could not start').waitFor();
     assert.equal(await page.locator('#client button').count(), 0, 'the keys are gone');
-    assert.match(await page.textContent('main'), /Reload the page/);
+    await context.close();
+  });
+
+  test('a module that compiles but cannot be instantiated gives the box too, and no key computes', async () => {
+    const context = await browser.newContext({ serviceWorkers: 'block' });
+    const page = await context.newPage();
+    // A valid module that imports a function "x"."y", which the loader does not give.
+    const module = Buffer.from([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00,
+      0x02, 0x07, 0x01, 0x01, 0x78, 0x01, 0x79, 0x00, 0x00]);
+    await page.route('**/Pirwen.wasm', (route) => route.fulfill({ status: 200, contentType: 'application/wasm',
+      body: module }));
+    await page.goto(server.url);
+    await page.locator('#box').waitFor({ state: 'visible', timeout: 10000 });
+    assert.equal(await page.textContent('#box-title'), 'Application Error');
+    assert.match(await page.textContent('#box-shown'), /^Exception \w+ in module Pirwen\.wasm at 0000000000000000\.\n.+\.\n$/);
+    await page.keyboard.press('Enter');
+    await page.getByText('Pirwen could not start').waitFor();
+    assert.equal(await page.locator('#client button').count(), 0, 'the keys are gone');
     await context.close();
   });
 

@@ -4,7 +4,7 @@
 set(PIRWEN_NATIVE_KEYS ${PROJECT_SOURCE_DIR}/build/cli/pirwen-keys CACHE FILEPATH
     "The native pirwen-keys that the page's differential test compares with")
 find_program(PIRWEN_NODE node REQUIRED)
-foreach(suite page offline differential)
+foreach(suite page offline differential server)
   add_test(NAME web_${suite}
            COMMAND ${PIRWEN_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/${suite}.test.mjs
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/web)
