@@ -142,11 +142,8 @@ TEST_F(UnitControlWord, StructuredOperandsAgreeBitForBit) {
     Tally step{"MulTenAdd"};
     for (Float80 m : operands)
         for (unsigned digit = 0; digit <= 9; ++digit) CheckMulTenAdd(m, digit, step);
-    // Where reading long digit strings takes it: from 10^18 up to the top.
-    for (int e = 16383 + 59; e <= 32766; e += 7)
-        for (std::uint64_t s : pirwen::test::kSignificandPatterns)
-            for (unsigned digit = 0; digit <= 9; ++digit)
-                CheckMulTenAdd({s | 1ull << 63, static_cast<std::uint16_t>(e)}, digit, step);
+    for (Float80 m : pirwen::test::DigitStepOperands())
+        for (unsigned digit = 0; digit <= 9; ++digit) CheckMulTenAdd(m, digit, step);
     EXPECT_EQ(step.mismatches, 0u);
 
     Tally widen{"FromDouble"}, fromInteger{"FromUInt64"};
@@ -173,10 +170,8 @@ TEST_F(UnitControlWord, RandomOperandsAgreeBitForBit) {
         fromInteger{"FromUInt64"}, step{"MulTenAdd"};
     for (std::uint64_t i = 0; i < count; ++i) {
         CheckMulTenAdd(random.Operand(), static_cast<unsigned>(random.Next() % 10), step);
-        // and operands where reading long digit strings takes them
-        const std::uint64_t e = random.Next();
-        CheckMulTenAdd({random.Next() | 1ull << 63, static_cast<std::uint16_t>(16383 + 59 + e % (32767 - 16383 - 59))},
-                       static_cast<unsigned>(e >> 32) % 10, step);
+        const auto [m, digit] = random.DigitStep();
+        CheckMulTenAdd(m, digit, step);
         CheckCompare(random.Operand(), random.Operand(), compare);
         CheckUnary(random.Operand(), root, store, round);
         // The rounding domain gets operands of its own: below 2^64, mostly above 1/2.

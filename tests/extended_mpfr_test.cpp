@@ -195,10 +195,8 @@ TEST_F(ExtendedRange, StructuredOperandsGiveMpfrsBits) {
     Tally step{"MulTenAdd"};
     for (Float80 m : operands)
         for (unsigned digit = 0; digit <= 9; ++digit) CheckMulTenAdd(m, digit, step);
-    for (int e = 16383 + 59; e <= 32766; e += 7)
-        for (std::uint64_t s : pirwen::test::kSignificandPatterns)
-            for (unsigned digit = 0; digit <= 9; ++digit)
-                CheckMulTenAdd({s | 1ull << 63, static_cast<std::uint16_t>(e)}, digit, step);
+    for (Float80 m : pirwen::test::DigitStepOperands())
+        for (unsigned digit = 0; digit <= 9; ++digit) CheckMulTenAdd(m, digit, step);
     EXPECT_EQ(step.mismatches, 0u);
     Tally compare{"Compare"}, root{"Sqrt"}, store{"ToDouble"}, round{"RoundToUInt64"};
     for (Float80 a : operands)
@@ -221,9 +219,8 @@ TEST_F(ExtendedRange, RandomOperandsGiveMpfrsBits) {
     Tally step{"MulTenAdd"};
     for (std::uint64_t i = 0; i < count; ++i) {
         CheckMulTenAdd(random.Operand(), static_cast<unsigned>(random.Next() % 10), step);
-        const std::uint64_t e = random.Next();
-        CheckMulTenAdd({random.Next() | 1ull << 63, static_cast<std::uint16_t>(16383 + 59 + e % (32767 - 16383 - 59))},
-                       static_cast<unsigned>(e >> 32) % 10, step);
+        const auto [m, digit] = random.DigitStep();
+        CheckMulTenAdd(m, digit, step);
     }
     EXPECT_EQ(step.mismatches, 0u);
     Tally compare{"Compare"}, root{"Sqrt"}, store{"ToDouble"}, round{"RoundToUInt64"}, widen{"FromDouble"},

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extended_text.h"
@@ -46,6 +47,17 @@ inline std::vector<Float80> StructuredOperands() {
     return operands;
 }
 
+// Where reading a long digit string takes the mantissa, for MulTenAdd: normal
+// values from 2^59 (10^18) up to the top, every seventh exponent, each
+// significand pattern.
+inline std::vector<Float80> DigitStepOperands() {
+    std::vector<Float80> operands;
+    for (int e = 16383 + 59; e <= 32766; e += 7)
+        for (std::uint64_t s : kSignificandPatterns)
+            operands.push_back({s | 1ull << 63, static_cast<std::uint16_t>(e)});
+    return operands;
+}
+
 // A small, fast generator with a fixed seed: the same operands every run.
 struct Random {
     std::uint64_t state;
@@ -55,6 +67,14 @@ struct Random {
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
         return z ^ (z >> 31);
+    }
+
+    // A normal value from 2^59 up to the top, and a digit: a random step
+    // of reading a long digit string.
+    std::pair<Float80, unsigned> DigitStep() {
+        const std::uint64_t e = Next();
+        const Float80 m{Next() | 1ull << 63, static_cast<std::uint16_t>(16383 + 59 + e % (32767 - 16383 - 59))};
+        return {m, static_cast<unsigned>((e >> 32) % 10)};
     }
 
     // Half the time uniform in all 80 bits; else an exponent pattern moved
