@@ -221,18 +221,31 @@ function parseTape(tape) {
   return tokens;
 }
 
+// A link is a calculation, not a program: past these a tape runs nothing.
+const TAPE_MAX_TOKENS = 10000;
+const TAPE_MAX_BYTES = 1024 * 1024;
+// A replay lets the browser paint and take input after this many tokens.
+const TOKENS_PER_TURN = 500;
+
 // Replays the address's tape on a fresh calculator, as pirwen-keys runs a
 // tape: a key that fails shows its box, and the replay goes on after OK. A
-// malformed address runs nothing and shows one box that names the fault.
+// malformed address, or one past the limits, runs nothing and shows one box
+// that names the fault.
 async function replayAddress() {
   let values, tokens;
   try {
     values = fragmentValues();
     if (!values.has('tape')) return;
+    if (encoder.encode(values.get('tape')).length > TAPE_MAX_BYTES) {
+      throw new Error(`the address's "tape" is longer than ${TAPE_MAX_BYTES} bytes`);
+    }
     if (values.has('sep') && module._pirwen_set_tape_separator(putText(values.get('sep'))) !== 0) {
       throw new Error(outputText());
     }
     tokens = parseTape(values.get('tape'));
+    if (tokens.length > TAPE_MAX_TOKENS) {
+      throw new Error(`the address's "tape" holds more than ${TAPE_MAX_TOKENS} tokens`);
+    }
   } catch (error) {
     applyLocaleSeparator();
     await showError(error.message);
@@ -240,10 +253,11 @@ async function replayAddress() {
   }
   module._pirwen_reset();
   display.value = '';
-  for (const token of tokens) {
+  for (const [index, token] of tokens.entries()) {
     if (ended) return;
     if (token.key === undefined) display.value = token.text;
     else await press(token.key);
+    if (index % TOKENS_PER_TURN === TOKENS_PER_TURN - 1) await new Promise((resolve) => setTimeout(resolve, 0));
   }
   applyLocaleSeparator();  // the tape's separator served the replay only
   keys[0].focus();

@@ -252,6 +252,14 @@ describe('a tape in the address', () => {
     await context.close();
   });
 
+  test('a tape of 10000 tokens, the limit, replays to its end', async () => {
+    // Each "=" adds 1 again to the result before: 9997 of them give 9998.
+    const tape = encodeURIComponent(`1 + 1${' ='.repeat(9997)}`);
+    const { page, context } = await openPage({}, `#tape=${tape}`);
+    assert.equal(await displayText(page), '9998');
+    await context.close();
+  });
+
   test('with typed texts under its own separator, a "+" as a plus, and a failing key shown on the way', async () => {
     const { page, context } = await openPage({ locale: 'en-US' }, '#tape=%220,5%22%20x2%20+%201%20/%200%20=%201&sep=,');
     await page.locator('#box').waitFor({ state: 'visible' });
@@ -269,8 +277,10 @@ describe('a tape in the address', () => {
     ['#tape=1%zz', 'the address\'s "tape" holds a bad %-escape or text that is not UTF-8'],
     ['#tape=%FF', 'the address\'s "tape" holds a bad %-escape or text that is not UTF-8'],
     ['#tape=1&sep=5', 'the separator "5" cannot be a digit'],
+    [`#tape=${'1%20'.repeat(10000)}1`, 'the address\'s "tape" holds more than 10000 tokens'],
+    [`#tape=%22${'1'.repeat(1024 * 1024)}%22`, 'the address\'s "tape" is longer than 1048576 bytes'],
   ]) {
-    test(`a malformed address (${fragment}) runs nothing and names the fault`, async () => {
+    test(`a malformed address (${fragment.slice(0, 40)}) runs nothing and names the fault`, async () => {
       const { page, context } = await openPage({}, fragment);
       await page.locator('#box').waitFor({ state: 'visible' });
       assert.equal(await page.textContent('#box-message'), words);
