@@ -6,8 +6,8 @@
 # newcomer would, with no display:
 #   ./run        must install what it needs, build, and leave the window's screenshot;
 #   ./run web    must do the same for the page and leave the page's screenshot.
-# With --full it then runs ./test there too, every stage, and prints how long
-# it took. Whatever was mounted and built is removed afterwards, also after a
+# With --full it then runs ./test there too, every stage but fresh_system
+# (this check itself), and prints how long it took. Whatever was mounted and built is removed afterwards, also after a
 # failure.
 # Usage: scripts/check-fresh-system.sh [--full]   (as root)
 set -euo pipefail
@@ -75,7 +75,8 @@ echo "Both screenshots are in build-fresh/"
 if [ -n "$full" ]; then
   step=$SECONDS
   status=0
-  inside ./test >"$system/tmp/test.log" 2>&1 || status=$?
+  # Every stage but this one, which would build a system inside the system.
+  inside './test $(./test --list | grep -vx fresh_system)' >"$system/tmp/test.log" 2>&1 || status=$?
   grep -E '^=== stage (passed|failed)|^stages:' "$system/tmp/test.log" || true
   echo "./test in the fresh system: exit code $status, $((SECONDS - step)) s"
   if [ "$status" -ne 0 ]; then
