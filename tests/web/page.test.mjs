@@ -4,9 +4,13 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe, test as nodeTest } from 'node:test';
 
 import { clickKeys, closeSiteAndBrowser, displayText, keyId, siteAndBrowser, tabOrder } from './support.mjs';
+
+// A failing check can leave a box open, and with it the page's work pending:
+// each test fails after a minute instead of waiting for ctest's limit.
+const test = (name, body) => nodeTest(name, { timeout: 60000 }, body);
 
 let server, browser;
 before(async () => ({ server, browser } = await siteAndBrowser()));
