@@ -1,0 +1,116 @@
+// The key-tape syntax that pirwen-keys and the web page's tape address share:
+// every key name, every escape in both cases, and the usage errors, against
+// literals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "pirwen/tape.h"
+
+namespace {
+
+using pirwen::TCalcKey;
+using pirwen::tape::ParseTape;
+using pirwen::tape::UsageError;
+
+std::string UsageMessage(std::string_view tape) {
+    try {
+        ParseTape(tape);
+    } catch (const UsageError& error) {
+        return error.message;
+    }
+    return "(no error)";
+}
+
+TEST(Tape, EveryKeyHasItsNames) {
+    const struct {
+        const char* name;
+        TCalcKey key;
+    } names[] = {
+        {"1", TCalcKey::ckDigit1},     {"2", TCalcKey::ckDigit2},        {"3", TCalcKey::ckDigit3},
+        {"4", TCalcKey::ckDigit4},     {"5", TCalcKey::ckDigit5},        {"6", TCalcKey::ckDigit6},
+        {"7", TCalcKey::ckDigit7},     {"8", TCalcKey::ckDigit8},        {"9", TCalcKey::ckDigit9},
+        {"0", TCalcKey::ckDigit0},     {".", TCalcKey::ckPoint},         {"=", TCalcKey::ckEquals},
+        {"/", TCalcKey::ckDivide},     {"*", TCalcKey::ckMultiply},      {"-", TCalcKey::ckSubtract},
+        {"+", TCalcKey::ckAdd},        {"clear", TCalcKey::ckClear},     {"1/x", TCalcKey::ckReciprocal},
+        {"x2", TCalcKey::ckSquare},    {"sqrt", TCalcKey::ckSquareRoot}, {"x\xC2\xBD", TCalcKey::ckSquareRoot},
+        {"%", TCalcKey::ckPercent},    {"neg", TCalcKey::ckNegate},      {"\xC2\xB1", TCalcKey::ckNegate},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(pirwen::tape::KeyNamed(n.name), n.key) << n.name;
+        const auto tokens = ParseTape(std::string(" ") + n.name + "\t");
+        ASSERT_EQ(tokens.size(), 1u) << n.name;
+        EXPECT_EQ(tokens[0].key, n.key) << n.name;
+        EXPECT_EQ(tokens[0].spelling, n.name);
+    }
+    for (const char* notAKey : {"", "x", "X2", "CLEAR", "Sqrt", "sqrt2", "10", "+-", "\xC2\xBD", "1/X", "=="})
+        EXPECT_FALSE(pirwen::tape::KeyNamed(notAKey).has_value()) << notAKey;
+}
+
+TEST(Tape, EveryByteByItsHexEscapeInEitherCase) {
+    for (int byte = 0; byte < 256; ++byte) {
+        for (const char* format : {"\"\\x%02X\"", "\"\\x%02x\""}) {
+            char tape[16];
+            std::snprintf(tape, sizeof tape, format, byte);
+            const auto tokens = ParseTape(tape);
+            ASSERT_EQ(tokens.size(), 1u) << tape;
+            EXPECT_FALSE(tokens[0].key.has_value()) << tape;
+            EXPECT_EQ(tokens[0].text, std::string(1, static_cast<char>(byte))) << tape;
+        }
+    }
+    EXPECT_EQ(ParseTape(R"("a\"b\\c")")[0].text, "a\"b\\c");
+    EXPECT_EQ(ParseTape(R"("")")[0].text, "");
+    EXPECT_EQ(ParseTape("\"1 2\"")[0].text, "1 2");  // blanks inside a text are the text's
+}
+
+TEST(Tape, QuotedTextsReadBackToTheSameBytes) {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+    for (const std::string& text : {all, std::string("1E300"), std::string("\"\\\"")}) {
+        const auto tokens = ParseTape(pirwen::tape::Quoted(text));
+        ASSERT_EQ(tokens.size(), 1u);
+        EXPECT_EQ(tokens[0].text, text);
+    }
+}
+
+TEST(Tape, UsageErrorsNameTheTokenAndItsPlace) {
+    const struct {
+        const char* tape;
+        const char* message;
+    } cases[] = {
+        {"1 foo", "token 2: unknown key \"foo\" (keys are pressed one by one, \"1 2\"; a number can be typed, "
+                  "\"\\\"12\\\"\")"},
+        {"\"1", "token 1: unterminated quote in \"\\\"1\""},
+        {R"(1 "a\q")", R"(token 2: unknown escape in "\"a\x5Cq" (use \", \\ or \xHH))"},
+        {R"("\x4")", R"(token 1: unknown escape in "\"\x5Cx" (use \", \\ or \xHH))"},
+        {R"("\xG0")", R"(token 1: unknown escape in "\"\x5Cx" (use \", \\ or \xHH))"},
+        {"\"1\"2 +", "token 1: a blank must follow the closing quote in \"\\\"1\\\"2\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UsageMessage(c.tape), c.message) << c.tape;
+}
+
+TEST(Tape, SeparatorIsOnePrintableByteThatCannotBeReadAsAnythingElse) {
+    for (const char* ok : {".", ",", "'", "_", ";"}) EXPECT_EQ(pirwen::tape::SeparatorNamed(ok), ok[0]);
+    const struct {
+        const char* value;
+        const char* message;
+    } refused[] = {
+        {"5", "the separator \"5\" cannot be a digit"},      {"+", "the separator \"+\" cannot be a sign"},
+        {"-", "the separator \"-\" cannot be a sign"},       {"e", "the separator \"e\" cannot be the exponent letter"},
+        {"E", "the separator \"E\" cannot be the exponent letter"}, {" ", "the separator \" \" cannot be a blank"},
+        {"\t", "the separator \"\\x09\" must be a printable ASCII character"},
+        {"", "the separator must be one byte, not \"\""},   {",,", "the separator must be one byte, not \",,\""},
+    };
+    for (const auto& r : refused) {
+        std::string message = "(no error)";
+        try {
+            pirwen::tape::SeparatorNamed(r.value);
+        } catch (const UsageError& error) {
+            message = error.message;
+        }
+        EXPECT_EQ(message, r.message) << r.value;
+    }
+}
+
+}  // namespace
