@@ -39,7 +39,8 @@ TEST(Tape, EveryKeyHasItsNames) {
     };
     for (const auto& n : names) {
         EXPECT_EQ(pirwen::tape::KeyNamed(n.name), n.key) << n.name;
-        const auto tokens = ParseTape(std::string(" ") + n.name + "\t");
+        const std::string tape = std::string(" ") + n.name + "\t";  // spellings point into it
+        const auto tokens = ParseTape(tape);
         ASSERT_EQ(tokens.size(), 1u) << n.name;
         EXPECT_EQ(tokens[0].key, n.key) << n.name;
         EXPECT_EQ(tokens[0].spelling, n.name);
