@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "key_names.h"
 #include "pirwen/tape.h"
 
 namespace {
@@ -24,20 +25,7 @@ std::string UsageMessage(std::string_view tape) {
 }
 
 TEST(Tape, EveryKeyHasItsNames) {
-    const struct {
-        const char* name;
-        TCalcKey key;
-    } names[] = {
-        {"1", TCalcKey::ckDigit1},     {"2", TCalcKey::ckDigit2},        {"3", TCalcKey::ckDigit3},
-        {"4", TCalcKey::ckDigit4},     {"5", TCalcKey::ckDigit5},        {"6", TCalcKey::ckDigit6},
-        {"7", TCalcKey::ckDigit7},     {"8", TCalcKey::ckDigit8},        {"9", TCalcKey::ckDigit9},
-        {"0", TCalcKey::ckDigit0},     {".", TCalcKey::ckPoint},         {"=", TCalcKey::ckEquals},
-        {"/", TCalcKey::ckDivide},     {"*", TCalcKey::ckMultiply},      {"-", TCalcKey::ckSubtract},
-        {"+", TCalcKey::ckAdd},        {"clear", TCalcKey::ckClear},     {"1/x", TCalcKey::ckReciprocal},
-        {"x2", TCalcKey::ckSquare},    {"sqrt", TCalcKey::ckSquareRoot}, {"x\xC2\xBD", TCalcKey::ckSquareRoot},
-        {"%", TCalcKey::ckPercent},    {"neg", TCalcKey::ckNegate},      {"\xC2\xB1", TCalcKey::ckNegate},
-    };
-    for (const auto& n : names) {
+    for (const auto& n : pirwen::test::kKeyNames) {
         EXPECT_EQ(pirwen::tape::KeyNamed(n.name), n.key) << n.name;
         const std::string tape = std::string(" ") + n.name + "\t";  // spellings point into it
         const auto tokens = ParseTape(tape);

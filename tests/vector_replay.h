@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "key_names.h"
 #include "pirwen/calc_core.h"
 #include "pirwen/number_text.h"
 #include "test_support.h"
@@ -96,16 +97,11 @@ inline std::string Quoted(const std::string& text) {
     return out + '"';
 }
 
-inline const std::map<std::string, TCalcKey> kKeys = {
-    {"1", TCalcKey::ckDigit1},  {"2", TCalcKey::ckDigit2},       {"3", TCalcKey::ckDigit3},
-    {"4", TCalcKey::ckDigit4},  {"5", TCalcKey::ckDigit5},       {"6", TCalcKey::ckDigit6},
-    {"7", TCalcKey::ckDigit7},  {"8", TCalcKey::ckDigit8},       {"9", TCalcKey::ckDigit9},
-    {"0", TCalcKey::ckDigit0},  {".", TCalcKey::ckPoint},        {"=", TCalcKey::ckEquals},
-    {"/", TCalcKey::ckDivide},  {"*", TCalcKey::ckMultiply},     {"-", TCalcKey::ckSubtract},
-    {"+", TCalcKey::ckAdd},     {"clear", TCalcKey::ckClear},    {"1/x", TCalcKey::ckReciprocal},
-    {"x2", TCalcKey::ckSquare}, {"sqrt", TCalcKey::ckSquareRoot}, {"%", TCalcKey::ckPercent},
-    {"neg", TCalcKey::ckNegate},
-};
+inline const std::map<std::string, TCalcKey> kKeys = [] {
+    std::map<std::string, TCalcKey> keys;
+    for (const KeyName& k : kKeyNames) keys.emplace(k.name, k.key);
+    return keys;
+}();
 
 // The state of a key-tape replay between lines.
 struct Tape {
