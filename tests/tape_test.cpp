@@ -11,7 +11,6 @@
 
 namespace {
 
-using pirwen::TCalcKey;
 using pirwen::tape::ParseTape;
 using pirwen::tape::UsageError;
 
