@@ -7,17 +7,19 @@
 #   ./run        must install what it needs, build, and leave the window's screenshot;
 #   ./run web    must do the same for the page and leave the page's screenshot.
 # With --full it then runs ./test there too, every stage but fresh_system
-# (this check itself), and prints how long it took. Whatever was mounted and built is removed afterwards, also after a
+# (this check itself), or the stages named after it, and prints how long it
+# took. Whatever was mounted and built is removed afterwards, also after a
 # failure.
-# Usage: scripts/check-fresh-system.sh [--full]   (as root)
+# Usage: scripts/check-fresh-system.sh [--full [STAGE...]]   (as root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 full=
 case "${1:-}" in
   "") ;;
-  --full) full=1 ;;
-  *) echo "usage: $0 [--full]" >&2; exit 2 ;;
+  --full) full=1; shift ;;
+  *) echo "usage: $0 [--full [STAGE...]]" >&2; exit 2 ;;
 esac
+stages="$*"
 [ "$(id -u)" -eq 0 ] || { echo "$0 needs root: it builds and enters a chroot" >&2; exit 2; }
 scripts/ensure-packages mmdebstrap git file
 
@@ -42,7 +44,18 @@ start=$SECONDS
 echo "Building a minimal Debian 12 system in $system"
 mmdebstrap --quiet --variant=minbase --mode=root --aptopt='APT::Install-Recommends "false"' \
   bookworm "$system" /etc/apt/sources.list.d/debian.sources
-cp /etc/resolv.conf "$system/etc/resolv.conf"  # mmdebstrap leaves neither it nor the package lists
+# This machine's network: its name servers (mmdebstrap leaves neither them
+# nor the package lists), and the certificate authorities it trusts, where a
+# proxy on the way signs the registries' certificates.
+cp /etc/resolv.conf "$system/etc/resolv.conf"
+if [ -d /usr/local/share/ca-certificates ]; then
+  mkdir -p "$system/usr/local/share/ca-certificates"
+  cp -a /usr/local/share/ca-certificates/. "$system/usr/local/share/ca-certificates/"
+fi
+if [ -f /etc/ssl/certs/ca-certificates.crt ]; then
+  mkdir -p "$system/etc/ssl/certs"
+  cp /etc/ssl/certs/ca-certificates.crt "$system/etc/ssl/certs/"
+fi
 for dir in proc sys dev; do
   mount --rbind "/$dir" "$system/$dir" && mount --make-rslave "$system/$dir" && mounted+=("$system/$dir")
 done
@@ -53,7 +66,8 @@ echo "System ready in $((SECONDS - start)) s; cloned $(git -C "$system/root/pirw
 # A newcomer's shell: root, no display, a UTF-8 locale, the project's folder.
 inside() {
   chroot "$system" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 TERM=dumb bash -c "cd /root/pirwen && $1"
+    LANG=C.UTF-8 TERM=dumb ${NODE_EXTRA_CA_CERTS:+NODE_EXTRA_CA_CERTS=$NODE_EXTRA_CA_CERTS} \
+    bash -c "cd /root/pirwen && $1"
 }
 
 is_png() { file -b "$1" 2>/dev/null | grep -q '^PNG image data'; }
@@ -76,7 +90,7 @@ if [ -n "$full" ]; then
   step=$SECONDS
   status=0
   # Every stage but this one, which would build a system inside the system.
-  inside './test $(./test --list | grep -vx fresh_system)' >"$system/tmp/test.log" 2>&1 || status=$?
+  inside "./test ${stages:-\$(./test --list | grep -vx fresh_system)}" >"$system/tmp/test.log" 2>&1 || status=$?
   grep -E '^=== stage (passed|failed)|^stages:' "$system/tmp/test.log" || true
   echo "./test in the fresh system: exit code $status, $((SECONDS - step)) s"
   if [ "$status" -ne 0 ]; then
