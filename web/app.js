@@ -132,6 +132,36 @@ document.getElementById('client').addEventListener('keydown', (event) => {
   if (next === display) display.select();
 });
 
+// --- A touch screen --------------------------------------------------------------
+
+// The factor by which a touch screen draws the window (app.css), taken at
+// load and when the orientation changes, not on other resizes, so that an
+// on-screen keyboard does not rescale it.
+const WINDOW_WIDTH = 224;
+const WINDOW_HEIGHT = 305;
+const coarsePointer = matchMedia('(pointer: coarse)');
+function fitTouchScreen() {
+  const root = document.documentElement;
+  if (!coarsePointer.matches) {
+    root.style.removeProperty('--touch-scale');
+    return;
+  }
+  const body = getComputedStyle(document.body);
+  const width = root.clientWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
+  const height = window.innerHeight - parseFloat(body.paddingTop) - parseFloat(body.paddingBottom);
+  const scale = Math.min(width / WINDOW_WIDTH, height / WINDOW_HEIGHT);
+  if (scale > 0) root.style.setProperty('--touch-scale', String(scale));
+}
+fitTouchScreen();
+// The new size may arrive after the change of orientation: fit again on the
+// resize that follows it.
+function onOrientationChange() {
+  fitTouchScreen();
+  window.addEventListener('resize', fitTouchScreen, { once: true });
+}
+(screen.orientation ?? window).addEventListener(screen.orientation ? 'change' : 'orientationchange', onOrientationChange);
+coarsePointer.addEventListener('change', fitTouchScreen);
+
 // --- The decimal separator ----------------------------------------------------------
 
 // The reader's languages that are language tags: a browser may list one that

@@ -362,6 +362,73 @@ describe('start-up', () => {
   });
 });
 
+describe('on a touch screen', () => {
+  // The keys' boxes on screen, and how far the page scrolls across.
+  async function layout(page) {
+    return page.evaluate(() => ({
+      keys: [...document.querySelectorAll('#client .key')].map((k) => k.getBoundingClientRect().toJSON()),
+      window: document.getElementById('Form1').getBoundingClientRect().toJSON(),
+      scrollsAcross: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+    }));
+  }
+  async function touchPage(width, height) {
+    const context = await browser.newContext({ serviceWorkers: 'block', viewport: { width, height },
+      hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    assert.ok(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), 'a coarse pointer');
+    return { page, context };
+  }
+  const screenshots = process.env.PIRWEN_WEB_SHOTS;  // a folder, to look at the pages
+
+  for (const [name, width, height] of [['a 360 x 780 phone', 360, 780], ['a 412 x 915 phone', 412, 915],
+    ['a 360 x 780 phone held sideways', 780, 360], ['a 412 x 915 phone held sideways', 915, 412],
+    ['an 820 x 1180 tablet', 820, 1180], ['an 820 x 1180 tablet held sideways', 1180, 820]]) {
+    test(`${name}: the window fills the width or the height, every key keeps its place, taps work`, async () => {
+      const { page, context } = await touchPage(width, height);
+      const { keys, window: box, scrollsAcross } = await layout(page);
+      const scale = Math.min(width / 224, height / 305);
+      assert.ok(Math.abs(box.width - 224 * scale) < 1 && Math.abs(box.height - 305 * scale) < 1,
+        `the window is ${box.width} x ${box.height}`);
+      assert.ok(box.left >= -0.5 && box.right <= width + 0.5 && box.bottom <= height + 0.5, 'nothing is cut off');
+      assert.ok(Math.abs(box.left - (width - box.width) / 2) < 1, 'centred across');
+      assert.equal(scrollsAcross, false, 'no horizontal scrolling');
+      // "1" at (16, 129 + 20) in window pixels, 33 x 33: the same place, scaled.
+      assert.ok(Math.abs(keys[0].left - box.left - 16 * scale) < 1 && Math.abs(keys[0].width - 33 * scale) < 1);
+      if (height > width && width >= 360) {
+        for (const key of keys) assert.ok(key.width >= 44 && key.height >= 44, `a key of ${key.width} x ${key.height}`);
+      }
+      for (const key of ['7', '*', '6', '=']) await page.tap(`#${keyId[key]}`);
+      assert.equal(await displayText(page), '42');
+      if (screenshots) await page.screenshot({ path: `${screenshots}/${width}x${height}.png` });
+      await context.close();
+    });
+  }
+
+  test('an on-screen keyboard does not rescale the window; a change of orientation does', async () => {
+    const { page, context } = await touchPage(360, 780);
+    const before = (await layout(page)).window.width;
+    await page.tap('#Edit1');
+    await page.setViewportSize({ width: 360, height: 420 });  // the keyboard takes the lower half
+    assert.equal((await layout(page)).window.width, before);
+    await page.setViewportSize({ width: 780, height: 360 });
+    await page.evaluate(() => (screen.orientation ?? window).dispatchEvent(
+      new Event(screen.orientation ? 'change' : 'orientationchange')));
+    const turned = (await layout(page)).window;
+    assert.ok(Math.abs(turned.height - 360) < 1, `fits the height: ${turned.height}`);
+    await context.close();
+  });
+
+  test('with a fine pointer the window stays at its own size', async () => {
+    const context = await browser.newContext({ serviceWorkers: 'block', viewport: { width: 1280, height: 900 } });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    const { window: box } = await layout(page);
+    assert.deepEqual([box.left, box.top, box.width, box.height], [0, 0, 224, 305]);
+    await context.close();
+  });
+});
+
 describe('accessibility', () => {
   test('the 24 controls have their names', async () => {
     const { page, context } = await openPage();
