@@ -111,14 +111,14 @@ function queue(task) {
   return work;
 }
 
-for (const key of keys) {
-  key.addEventListener('click', () => {
-    key.focus();  // as on the desktop, where a clicked key takes the focus
-    const index = Number(key.dataset.key);
-    // A key pressed before the module is ready waits for it.
-    queue(async () => { await ready; await press(index); });
-  });
+function clicked(key) {
+  key.focus();  // as on the desktop, where a clicked key takes the focus
+  const index = Number(key.dataset.key);
+  // A key pressed before the module is ready waits for it.
+  queue(async () => { await ready; await press(index); });
 }
+
+for (const key of keys) key.addEventListener('click', () => clicked(key));
 
 // The arrow keys move the focus between the controls while a key has it:
 // Right and Down to the next in tab order, Left and Up to the previous.
@@ -345,6 +345,10 @@ const ready = (async () => {
 })();
 
 keys[0].focus();
+// The keys pressed after the page was painted and before this script ran,
+// which the page's inline script kept, in order.
+for (const key of window.pirwenEarlyPresses ?? []) clicked(key);
+window.pirwenEarlyPresses = null;
 queue(async () => { await ready; await replayAddress(); });
 
 // Offline after one visit, where the browser allows a service worker; the

@@ -25,6 +25,7 @@ const page = readFileSync(join(folder, 'index.html'), 'utf8');
 const baseline = page
   .replace(/\s*<meta http-equiv="Content-Security-Policy"[^>]*>/, '')
   .replace(/\s*<link rel="(modulepreload|preload)"[^>]*>/g, '')
+  .replace(/\s*<script>[\s\S]*?<\/script>/, '')  // the keeper of early presses
   .replace(/\s*<script type="module"[^>]*><\/script>/, '')
   .replace('</body>', `<script>
 document.getElementById('client').addEventListener('click', (event) => {

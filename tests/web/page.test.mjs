@@ -77,6 +77,24 @@ describe('mouse', () => {
     assert.equal(await displayText(page), '12');
     await context.close();
   });
+
+  test('a key clicked once painted, before the page\'s script has run, is not lost either', async () => {
+    const context = await browser.newContext({ serviceWorkers: 'block' });
+    const page = await context.newPage();
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route('**/app.js', async (route) => { await held; await route.continue(); });
+    await page.goto(server.url, { waitUntil: 'commit' });
+    await page.click('#Button7');  // painted: visible, stable and enabled
+    await page.click('#Button14');
+    await page.click('#Button6');
+    assert.equal(await page.evaluate(() => window.pirwenEarlyPresses?.length), 3, 'kept by the inline script');
+    release();
+    await page.waitForFunction(() => window.pirwenEarlyPresses === null);
+    await clickKeys(page, '=');
+    assert.equal(await displayText(page), '42');
+    await context.close();
+  });
 });
 
 describe('keyboard', () => {
