@@ -2,6 +2,7 @@
 // a screen reader is told, in two locales, from a tape in the address, and
 // with a module that cannot be loaded.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { after, before, describe, test as nodeTest } from 'node:test';
@@ -274,6 +275,12 @@ describe('a tape in the address', () => {
     await context.close();
   });
 
+  test('a "+" written as it is in the address is the add key, not a blank', async () => {
+    const { page, context } = await openPage({}, '#tape=2%20+%203%20=');
+    assert.equal(await displayText(page), '5');
+    await context.close();
+  });
+
   test('a tape of 10000 tokens, the limit, replays to its end', async () => {
     // Each "=" adds 1 again to the result before: 9997 of them give 9998.
     const tape = encodeURIComponent(`1 + 1${' ='.repeat(9997)}`);
@@ -445,6 +452,17 @@ describe('on a touch screen', () => {
     assert.deepEqual([box.left, box.top, box.width, box.height], [0, 0, 224, 305]);
     await context.close();
   });
+});
+
+test('the Content-Security-Policy is the page\'s own, allowing its inline script by that script\'s hash', async () => {
+  const { page, context } = await openPage();
+  const [policy, inline] = await page.evaluate(() => [
+    document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+    document.querySelector('script:not([src])').textContent]);
+  const hash = createHash('sha256').update(inline).digest('base64');
+  assert.equal(policy, `default-src 'none'; script-src 'self' 'wasm-unsafe-eval' 'sha256-${hash}'; style-src 'self'; ` +
+    "img-src 'self'; connect-src 'self'; manifest-src 'self'; worker-src 'self'; base-uri 'none'; form-action 'none'");
+  await context.close();
 });
 
 describe('accessibility', () => {
