@@ -1,14 +1,17 @@
 #!/usr/bin/env node
 // How soon the page works: in headless Chromium, the time from the start of
 // navigation until a click on "7" shows "7" in the display. The click comes
-// as soon as the key exists (a key pressed before the module is ready waits
-// for it). The baseline is a static page with the same controls and a
-// three-line inline script that writes the clicked caption into the field,
-// measured the same way. Runs interleave; cold loads use a fresh profile,
-// warm ones a profile whose service worker (Pirwen) or HTTP cache (the
-// baseline) holds the site.
+// as soon as a first paint has happened and "7" has a box on screen, by the
+// mouse at its centre, not when Playwright deems the key actionable; a
+// click whose "7" never shows within 10 s is counted as lost. The baseline
+// is a static page with the same controls and a three-line inline script
+// that writes the clicked caption into the field, measured the same way.
+// Runs interleave; cold loads use a fresh profile, warm ones a profile whose
+// service worker (Pirwen) or HTTP cache (the baseline) holds the site, and
+// "slow phone" is a cold load with the processor 4 times slower and a
+// network of 1.6 Mbit/s down, 750 kbit/s up, 150 ms latency.
 //
-// Usage: bench/web/first_paint.mjs [RUNS]   (after cmake --build --preset web)
+// Usage: bench/web/first_paint.mjs [RUNS]   (11 unless given; after cmake --build --preset web)
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -16,7 +19,7 @@ import { fileURLToPath } from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const { serve, launch } = await import(join(root, 'tests/web/support.mjs'));
-const runs = Number(process.argv[2] ?? 9);
+const runs = Number(process.argv[2] ?? 11);
 
 // The site, and the baseline page beside it.
 const folder = mkdtempSync(join(tmpdir(), 'pirwen-paint-'));
@@ -47,12 +50,27 @@ const recordSeven = () => {
   });
 };
 
-async function measure(context, url) {
+// The time until "7" shows, or null when the click was lost.
+async function measure(context, url, slow = false) {
   const tab = await context.newPage();
+  if (slow) {
+    const cdp = await context.newCDPSession(tab);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions',
+      { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+  }
   await tab.goto(url, { waitUntil: 'commit' });
-  await tab.click('#Button7');
-  await tab.waitForFunction(() => window.sevenAt !== undefined);
-  const ms = await tab.evaluate(() => window.sevenAt);
+  const centre = await (await tab.waitForFunction(() => {
+    const key = document.getElementById('Button7');
+    if (performance.getEntriesByType('paint').length === 0 || key === null) return null;
+    const box = key.getBoundingClientRect();
+    return box.width > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2 } : null;
+  }, null, { polling: 'raf' })).jsonValue();
+  await tab.mouse.click(centre.x, centre.y);
+  const shown = await tab.waitForFunction(() => window.sevenAt !== undefined, null, { timeout: 10000 })
+    .then(() => true, () => false);
+  const ms = shown ? await tab.evaluate(() => window.sevenAt) : null;
   await tab.close();
   return ms;
 }
@@ -73,12 +91,16 @@ for (const [name, url] of Object.entries(urls)) {
   await tab.close();
 }
 
-const times = { 'pirwen cold': [], 'baseline cold': [], 'pirwen warm': [], 'baseline warm': [] };
+const loads = ['cold', 'warm', 'slow phone'];
+const times = {};
+for (const load of loads) for (const name of ['pirwen', 'baseline']) times[`${name} ${load}`] = [];
 for (let i = 0; i < runs; ++i) {
   for (const name of ['pirwen', 'baseline']) {
-    const context = await freshContext('block');
-    times[`${name} cold`].push(await measure(context, urls[name]));
-    await context.close();
+    for (const slow of [false, true]) {
+      const context = await freshContext('block');
+      times[`${name} ${slow ? 'slow phone' : 'cold'}`].push(await measure(context, urls[name], slow));
+      await context.close();
+    }
     times[`${name} warm`].push(await measure(warm[name], urls[name]));
   }
 }
@@ -86,12 +108,15 @@ await browser.close();
 await server.stop();
 rmSync(folder, { recursive: true, force: true });
 
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const kept = (list) => list.filter((ms) => ms !== null);
+const median = (list) => [...kept(list)].sort((a, b) => a - b)[Math.floor(kept(list).length / 2)];
+const lost = (list) => list.length - kept(list).length;
 console.log(`navigation to "7" shown, ms, medians of ${runs} interleaved runs\n`);
-console.log('| load | Pirwen | baseline | ratio |');
-console.log('|---|---|---|---|');
-for (const load of ['cold', 'warm']) {
+console.log('| load | Pirwen | baseline | ratio | presses lost (Pirwen, baseline) |');
+console.log('|---|---|---|---|---|');
+for (const load of loads) {
   const p = median(times[`pirwen ${load}`]);
   const b = median(times[`baseline ${load}`]);
-  console.log(`| ${load} | ${p.toFixed(1)} | ${b.toFixed(1)} | ${(p / b).toFixed(2)}× |`);
+  console.log(`| ${load} | ${p?.toFixed(1)} | ${b?.toFixed(1)} | ${(p / b).toFixed(2)}× | ` +
+    `${lost(times[`pirwen ${load}`])}, ${lost(times[`baseline ${load}`])} |`);
 }
