@@ -1,12 +1,20 @@
 #!/usr/bin/env node
-// Serves a static site on 127.0.0.1, for ./run web and the page's tests.
+// Serves a static site on 127.0.0.1, for ./run web and the page's tests, as
+// a static host does: every response has a validator (ETag) and asks to be
+// revalidated (no-cache), a request with the same ETag gets 304 and no body,
+// and a client that accepts gzip gets the body gzipped at level 9.
 // Usage: serve-site.mjs DIR [PORT] [PREFIX]
 //   PORT 0 (the default) takes a free port; PREFIX (default "/") is the
 //   sub-path under which the site lives. The first line printed is the
-//   site's address. Files outside DIR are never served.
+//   site's address. Files outside DIR are never served. With
+//   PIRWEN_SERVE_LOG set to a file, each answer appends a line to it:
+//   "STATUS BODY-BYTES PATH".
+import { createHash } from 'node:crypto';
+import { appendFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, resolve, sep } from 'node:path';
+import { gzipSync } from 'node:zlib';
 
 const [root = '.', port = '0', prefix = '/'] = process.argv.slice(2);
 const base = resolve(root);
@@ -16,33 +24,64 @@ const types = {
   '.webmanifest': 'application/manifest+json', '.json': 'application/json', '.svg': 'image/svg+xml',
 };
 
+// A file's body as sent, plain and gzipped, with its ETag; kept while the
+// file is unchanged.
+const bodies = new Map();
+async function body(file) {
+  const { mtimeMs, size } = await stat(file);
+  const known = bodies.get(file);
+  if (known && known.mtimeMs === mtimeMs && known.size === size) return known;
+  const plain = await readFile(file);
+  const entry = { mtimeMs, size, plain, gzipped: gzipSync(plain, { level: 9 }),
+                  etag: `"${createHash('sha256').update(plain).digest('base64url')}"` };
+  bodies.set(file, entry);
+  return entry;
+}
+
+const log = process.env.PIRWEN_SERVE_LOG;
+function send(request, response, status, headers = {}, content = undefined) {
+  response.writeHead(status, headers);
+  const sent = request.method === 'HEAD' ? undefined : content;
+  response.end(sent);
+  if (log) appendFileSync(log, `${status} ${sent?.length ?? 0} ${request.url}\n`);
+}
+
 // One request. Anything it cannot make sense of (a bad %-escape, a path that
 // is no text) is a bad request; the server goes on serving.
 async function answer(request, response) {
   const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
   if (!path.startsWith(prefix)) {
-    response.writeHead(404).end();
+    send(request, response, 404);
     return;
   }
   let file = resolve(join(base, path.slice(prefix.length)));
   if (file !== base && !file.startsWith(base + sep)) {
-    response.writeHead(403).end();
+    send(request, response, 403);
     return;
   }
+  let entry;
   try {
     if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
-    const body = await readFile(file);
-    response.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-cache' });
-    response.end(request.method === 'HEAD' ? undefined : body);
+    entry = await body(file);
   } catch {
-    response.writeHead(404).end();
+    send(request, response, 404);
+    return;
   }
+  const headers = { 'Cache-Control': 'no-cache', ETag: entry.etag, Vary: 'Accept-Encoding' };
+  if (request.headers['if-none-match']?.split(/\s*,\s*/).includes(entry.etag)) {
+    send(request, response, 304, headers);
+    return;
+  }
+  headers['Content-Type'] = types[extname(file)] ?? 'application/octet-stream';
+  const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] ?? '');
+  if (gzip) headers['Content-Encoding'] = 'gzip';
+  send(request, response, 200, headers, gzip ? entry.gzipped : entry.plain);
 }
 
 const server = createServer((request, response) => {
   answer(request, response).catch(() => {
-    if (!response.headersSent) response.writeHead(400);
-    response.end();
+    if (!response.headersSent) send(request, response, 400);
+    else response.end();
   });
 });
 

@@ -189,11 +189,18 @@ function localeSeparator() {
   return parts.find((part) => part.type === 'decimal')?.value ?? '.';
 }
 
+// The reader's separator, worked out as soon as this script runs, while the
+// module is still on its way: the first Intl call is slow on a slow phone.
+let readerSeparator = localeSeparator();
+
 function applyLocaleSeparator() {
-  if (module) module._pirwen_set_locale_separator(putText(localeSeparator()));
+  if (module) module._pirwen_set_locale_separator(putText(readerSeparator));
 }
 
-window.addEventListener('languagechange', () => queue(applyLocaleSeparator));
+window.addEventListener('languagechange', () => queue(() => {
+  readerSeparator = localeSeparator();
+  applyLocaleSeparator();
+}));
 
 // --- Ending --------------------------------------------------------------------------
 
@@ -310,6 +317,10 @@ async function loadModule() {
   const [{ default: createPirwen }, compiled] = await Promise.all([import('./Pirwen.js'), (async () => {
     const response = await fetch(MODULE_FILE);
     if (!response.ok) throw new TypeError(`${MODULE_FILE}: HTTP status ${response.status}`);
+    // Compiled as its bytes arrive, where the server names their type;
+    // otherwise from the whole file.
+    const type = response.headers.get('Content-Type')?.split(';')[0].trim();
+    if (type === 'application/wasm' && WebAssembly.compileStreaming) return WebAssembly.compileStreaming(response);
     return WebAssembly.compile(await response.arrayBuffer());
   })()]);
   // A module that compiles but cannot be instantiated fails the start-up

@@ -2,8 +2,7 @@
 // one visit, and Chromium's own check that it installs as an app.
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync } from 'node:fs';
-import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { clickKeys, closeSiteAndBrowser, displayText, launchPersistent, serve, siteAndBrowser, unpackSite } from './support.mjs';
@@ -12,33 +11,46 @@ let server, browser;
 before(async () => ({ server, browser } = await siteAndBrowser()));
 after(() => closeSiteAndBrowser({ server, browser }));
 
-test('a cold load fetches at most 40 KB, gzipped, before the first key works', async () => {
-  const context = await browser.newContext({ serviceWorkers: 'block' });
-  const page = await context.newPage();
-  const fetched = [];
-  page.on('response', (response) => fetched.push(response));
-  await page.goto(server.url, { waitUntil: 'load' });
-  await page.evaluate(async () => (await import('./app.js')).testing.ready);
-  let total = 0;
-  const rows = [];
-  for (const response of fetched) {
-    const size = gzipSync(await response.body(), { level: 9 }).length;
-    total += size;
-    rows.push(`${new URL(response.url()).pathname.split('/').pop() || '(page)'} ${size}`);
+// The server's own count of what it sent: the gzip -9 body of every answer
+// (a 304 has none), to the page and to its service worker alike.
+test('a first visit, its service worker\'s install included, receives at most 40 KB', async () => {
+  const folder = unpackSite();
+  const log = join(folder, '..', `${basename(folder)}.log`);
+  process.env.PIRWEN_SERVE_LOG = log;
+  const own = await serve(folder);
+  delete process.env.PIRWEN_SERVE_LOG;
+  const context = await browser.newContext({ serviceWorkers: 'allow' });
+  try {
+    const page = await context.newPage();
+    await page.goto(own.url, { waitUntil: 'load' });
+    await page.evaluate(async () => {
+      await (await import('./app.js')).testing.ready;
+      await navigator.serviceWorker.ready;  // installed: every file checked and cached
+    });
+    // Chromium fetches the manifest only when it looks for an app to
+    // install; a browser that fetches it at load receives it too.
+    const answers = () => readFileSync(log, 'utf8').trim().split('\n').map((line) => line.split(' '));
+    if (!answers().some(([, , path]) => path.endsWith('manifest.webmanifest'))) {
+      await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.arrayBuffer()));
+    }
+    let total = 0;
+    const rows = [];
+    for (const [status, bytes, path] of answers()) {
+      total += Number(bytes);
+      rows.push(`${path.split('/').pop() || '(page)'} ${status} ${bytes}`);
+    }
+    console.log(`first visit, gzipped: ${rows.join(', ')}; total ${total} bytes`);
+    for (const needed of ['(page)', 'app.css', 'app.js', 'Pirwen.js', 'Pirwen.wasm', 'sw.js']) {
+      assert.ok(rows.some((row) => row.startsWith(`${needed} 200 `)), `${needed} received`);
+    }
+    assert.ok(answers().some(([status]) => status === '304'), 'the worker revalidates what the page fetched');
+    assert.ok(total <= 40_000, `${total} bytes`);
+  } finally {
+    await context.close();
+    await own.stop();
+    rmSync(folder, { recursive: true, force: true });
+    rmSync(log, { force: true });
   }
-  // Chromium fetches the manifest only when it looks for an app to install;
-  // a browser that fetches it at load counts it too.
-  if (!rows.some((row) => row.startsWith('manifest.webmanifest '))) {
-    const size = gzipSync(await (await page.request.get(`${server.url}manifest.webmanifest`)).body(), { level: 9 }).length;
-    total += size;
-    rows.push(`manifest.webmanifest ${size}`);
-  }
-  console.log(`first load, gzipped: ${rows.join(', ')}; total ${total} bytes`);
-  for (const needed of ['(page)', 'app.css', 'app.js', 'Pirwen.js', 'Pirwen.wasm']) {
-    assert.ok(rows.some((row) => row.startsWith(`${needed} `)), `${needed} fetched`);
-  }
-  assert.ok(total <= 40_000, `${total} bytes`);
-  await context.close();
 });
 
 test('after one visit the page works with its server stopped', async (t) => {

@@ -330,7 +330,7 @@ describe('start-up', () => {
     await page.locator('#box').waitFor({ state: 'visible' });
     assert.equal(await page.textContent('#box-title'), 'Application Error');
     const text = await page.textContent('#box-shown');
-    assert.match(text, /^Exception CompileError in module Pirwen\.wasm at 0000000000000000\.\nWebAssembly\.compile\(\): .+\.\n$/);
+    assert.match(text, /^Exception CompileError in module Pirwen\.wasm at 0000000000000000\.\nWebAssembly\.compile(Streaming)?\(\): .+\.\n$/);
     await page.keyboard.press('Enter');
     await page.getByText('Pirwen could not start').waitFor();
     assert.equal(await page.locator('#client button').count(), 0, 'the keys are gone');
