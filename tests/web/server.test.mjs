@@ -1,8 +1,10 @@
-// The page's static server (scripts/serve-site.mjs) against requests that
-// cannot be turned into a file: each is refused with a 4xx status, nothing
-// outside the site is served, and the server goes on serving the page.
+// The page's static server (scripts/serve-site.mjs): requests that cannot be
+// turned into a file are refused with a 4xx status, nothing outside the site
+// is served, and the server goes on serving the page; and it answers as a
+// static host does, with validators and gzip.
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
+import { gunzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 
 import { site } from './support.mjs';
@@ -12,16 +14,18 @@ before(async () => { server = await site(); });
 after(async () => { await server?.stop(); });
 
 // The raw request line, as a client may send it, unchecked; resolves to
-// { status, body }, or { status: 'closed' } when the server closes the
-// connection instead of answering.
-function get(path) {
+// { status, headers, body }, or { status: 'closed' } when the server closes
+// the connection instead of answering.
+function get(path, headers = {}) {
   const { hostname, port } = new URL(server.url);
   return new Promise((resolve, reject) => {
-    const req = request({ hostname, port, path, method: 'GET' }, (response) => {
-      let body = '';
-      response.setEncoding('utf8');
-      response.on('data', (chunk) => { body += chunk; });
-      response.on('end', () => resolve({ status: response.statusCode, body }));
+    const req = request({ hostname, port, path, method: 'GET', headers }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => {
+        const bytes = Buffer.concat(chunks);
+        resolve({ status: response.statusCode, headers: response.headers, bytes, body: bytes.toString('utf8') });
+      });
     });
     req.on('error', (error) => (error.code === 'ECONNRESET' ? resolve({ status: 'closed', body: '' }) : reject(error)));
     req.end();
@@ -45,4 +49,19 @@ test('bad requests are refused, and the page is still served after them', async 
   const page = await get(prefix);
   assert.equal(page.status, 200);
   assert.match(page.body, /<title>/);
+});
+
+test('every answer has a validator, a match is a 304 with no body, and a client that takes gzip gets it', async () => {
+  const path = `${new URL(server.url).pathname}app.js`;
+  const plain = await get(path);
+  assert.equal(plain.status, 200);
+  assert.equal(plain.headers['cache-control'], 'no-cache');
+  assert.match(plain.headers.etag, /^"[\w-]+"$/);
+  const again = await get(path, { 'If-None-Match': plain.headers.etag });
+  assert.equal(again.status, 304);
+  assert.equal(again.bytes.length, 0);
+  const zipped = await get(path, { 'Accept-Encoding': 'gzip, br' });
+  assert.equal(zipped.headers['content-encoding'], 'gzip');
+  assert.ok(zipped.bytes.length < plain.bytes.length);
+  assert.deepEqual(gunzipSync(zipped.bytes), plain.bytes);
 });
