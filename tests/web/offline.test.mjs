@@ -1,7 +1,7 @@
 // The page as a site: what a cold load fetches, working with no server after
 // one visit, and Chromium's own check that it installs as an app.
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -69,6 +69,41 @@ test('after one visit the page works with its server stopped', async (t) => {
   await page.goto(`${own.url}#tape=${encodeURIComponent('2 x½')}`);
   await page.reload();
   assert.equal(await displayText(page), '1.4142135623731');
+});
+
+// app.css changed in an unpacked site, its hash in sw.js left as it was: a
+// file that is not of its build.
+function changeStyleSheet(folder) {
+  const css = join(folder, 'app.css');
+  writeFileSync(css, `${readFileSync(css, 'utf8')}\n/* another build */\n`);
+}
+
+// The page's own registration, once its worker has settled: [state, caches].
+function settledWorker(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.register('sw.js');
+    const worker = registration.installing ?? registration.waiting ?? registration.active;
+    await new Promise((resolve) => {
+      const settled = () => worker.state === 'redundant' || worker.state === 'activated';
+      if (settled()) resolve();
+      worker.addEventListener('statechange', () => { if (settled()) resolve(); });
+    });
+    return [worker.state, await caches.keys()];
+  });
+}
+
+test('a file that is not of its build is not installed, and no cache of that build exists', async (t) => {
+  const folder = unpackSite();
+  changeStyleSheet(folder);
+  const own = await serve(folder);
+  t.after(async () => { await own.stop(); rmSync(folder, { recursive: true, force: true }); });
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(own.url);
+  assert.deepEqual(await settledWorker(page), ['redundant', []]);
+  await clickKeys(page, '6 * 7 =');
+  assert.equal(await displayText(page), '42', 'the page works from the network');
 });
 
 test('the page works where the service worker cannot register', async () => {
