@@ -53,14 +53,22 @@ test('a first visit, its service worker\'s install included, receives at most 40
   }
 });
 
-test('after one visit the page works with its server stopped', async (t) => {
+// A site of the test's own, unpacked (and changed by change), served, and a
+// page of a fresh profile on it, service workers allowed; all gone after t.
+async function ownSite(t, change = () => {}) {
   const folder = unpackSite();
+  change(folder);
   const own = await serve(folder);
   t.after(async () => { await own.stop(); rmSync(folder, { recursive: true, force: true }); });
   const context = await browser.newContext();
   t.after(() => context.close());
   const page = await context.newPage();
   await page.goto(own.url);
+  return { own, page };
+}
+
+test('after one visit the page works with its server stopped', async (t) => {
+  const { own, page } = await ownSite(t);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60_000 });
   await own.stop();
   await page.reload();
@@ -93,14 +101,7 @@ function settledWorker(page) {
 }
 
 test('a file that is not of its build is not installed, and no cache of that build exists', async (t) => {
-  const folder = unpackSite();
-  changeStyleSheet(folder);
-  const own = await serve(folder);
-  t.after(async () => { await own.stop(); rmSync(folder, { recursive: true, force: true }); });
-  const context = await browser.newContext();
-  t.after(() => context.close());
-  const page = await context.newPage();
-  await page.goto(own.url);
+  const { page } = await ownSite(t, changeStyleSheet);
   assert.deepEqual(await settledWorker(page), ['redundant', []]);
   await clickKeys(page, '6 * 7 =');
   assert.equal(await displayText(page), '42', 'the page works from the network');
