@@ -73,7 +73,6 @@ boxOk.addEventListener('click', () => box.close());
 // A click on the box's text or behind it would give the focus to the dialog
 // itself, where Enter no longer closes it; OK keeps it, as on the desktop.
 box.addEventListener('focusin', (event) => { if (event.target === box) boxOk.focus(); });
-box.addEventListener('click', () => { if (box.open && document.activeElement !== boxOk) boxOk.focus(); });
 
 function showError(message) {
   // Very long messages make slow strings; the box shows their ends only.

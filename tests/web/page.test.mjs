@@ -35,6 +35,14 @@ async function openPage(options = {}, fragment = '') {
   return { page, context, errors };
 }
 
+// Holds the page's requests for what pattern matches until release() is called.
+async function hold(page, pattern) {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route(pattern, async (route) => { await held; await route.continue(); });
+  return release;
+}
+
 async function focusedId(page) {
   return page.evaluate(() => document.activeElement?.id ?? '');
 }
@@ -67,9 +75,7 @@ describe('mouse', () => {
   test('a key clicked before the module is ready is not lost', async () => {
     const context = await browser.newContext({ serviceWorkers: 'block' });
     const page = await context.newPage();
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    await page.route('**/Pirwen.wasm', async (route) => { await held; await route.continue(); });
+    const release = await hold(page, '**/Pirwen.wasm');
     await page.goto(server.url, { waitUntil: 'domcontentloaded' });
     await clickKeys(page, '7 + 5');
     assert.equal(await page.inputValue('#Edit1'), '', 'nothing computed yet');
@@ -82,9 +88,7 @@ describe('mouse', () => {
   test('a key clicked once painted, before the page\'s script has run, is not lost either', async () => {
     const context = await browser.newContext({ serviceWorkers: 'block' });
     const page = await context.newPage();
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    await page.route('**/app.js', async (route) => { await held; await route.continue(); });
+    const release = await hold(page, '**/app.js');
     await page.goto(server.url, { waitUntil: 'commit' });
     await page.click('#Button7');  // painted: visible, stable and enabled
     await page.click('#Button14');

@@ -89,6 +89,5 @@ inline std::uint64_t RoundToUInt64(Extended x) noexcept {
     return static_cast<std::uint64_t>(rounded);
 }
 
-
 }  // namespace PIRWEN_PATH
 }  // namespace pirwen
