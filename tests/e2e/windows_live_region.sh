@@ -10,8 +10,14 @@ source "$root/scripts/wine-prefix.sh"
 test_program=$(realpath "$1") program=$(realpath "$2")
 
 work=$(mktemp -d)
+exec 3>&2  # the reports reach the log even from a step whose output is discarded
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&3' ERR
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; stop_private_display; rm -rf "$work"' EXIT
 start_private_display
 new_wine_prefix "$work/prefix" >/dev/null 2>&1
 restart_wine_session  # on this display
-"$WINE" "$test_program" "Z:$program"
+"$WINE" "$test_program" "Z:$program" || {
+  status=$?
+  echo "FAIL: live_region_test.exe exited with $status" >&2
+  exit "$status"
+}

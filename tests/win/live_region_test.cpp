@@ -167,6 +167,8 @@ TEST_F(LiveRegion, EveryChangeButClearIsAnnouncedWithTheDisplaysValue) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Unbuffered, so that what was printed survives if the process dies.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: live_region_test PATH_TO_PIRWEN_EXE\n");
