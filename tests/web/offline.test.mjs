@@ -1,5 +1,7 @@
-// The page as a site: what a cold load fetches, working with no server after
-// one visit, and Chromium's own check that it installs as an app.
+// The page as a site: what a first visit receives, a service worker that
+// refuses a file not of its build, and Chromium's own check that it
+// installs as an app. Working offline after one visit is checked in every
+// engine, in engines.test.mjs.
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
@@ -66,18 +68,6 @@ async function ownSite(t, change = () => {}) {
   await page.goto(own.url);
   return { own, page };
 }
-
-test('after one visit the page works with its server stopped', async (t) => {
-  const { own, page } = await ownSite(t);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60_000 });
-  await own.stop();
-  await page.reload();
-  await clickKeys(page, '1 + 2 =');
-  assert.equal(await displayText(page), '3');
-  await page.goto(`${own.url}#tape=${encodeURIComponent('2 x½')}`);
-  await page.reload();
-  assert.equal(await displayText(page), '1.4142135623731');
-});
 
 // app.css changed in an unpacked site, its hash in sw.js left as it was: a
 // file that is not of its build.

@@ -3,6 +3,7 @@
 // by playwright-core. Every process a test starts is ended by its id.
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer, request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -129,4 +130,65 @@ export async function siteAndBrowser() {
 export async function closeSiteAndBrowser({ server, browser }) {
   await browser?.close();
   await server?.stop();
+}
+
+// A server in front of a site's server, on a free port of its own (and so
+// an origin of its own, with no service worker of another check's): it
+// passes every request on unchanged, except that it can hold the answers for
+// a path until released, answer a path with a body of its own, or, offline,
+// refuse every connection as an unreachable host does.
+//   const f = await front(server.url);
+//   const release = f.hold('app.js');  f.replace('Pirwen.wasm', 'application/wasm', bytes);
+//   f.goOffline();  await f.close();
+export function front(upstream) {
+  const target = new URL(upstream);
+  const holds = new Map();
+  const replacements = new Map();
+  const sockets = new Set();
+  const matching = (map, path) => [...map.keys()].find((end) => path.split('?')[0].endsWith(end));
+  const proxy = createServer(async (request, response) => {
+    const path = request.url;
+    const held = matching(holds, path);
+    if (held) await holds.get(held);
+    const replaced = matching(replacements, path);
+    if (replaced) {
+      const { type, body } = replacements.get(replaced);
+      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+      response.end(body);
+      return;
+    }
+    const onward = httpRequest({ hostname: target.hostname, port: target.port, path, method: request.method,
+      headers: request.headers }, (answer) => {
+      response.writeHead(answer.statusCode, answer.headers);
+      answer.pipe(response);
+    });
+    onward.on('error', () => response.destroy());
+    request.pipe(onward);
+  });
+  let offline = false;
+  const self = {
+    goOffline() {
+      offline = true;
+      for (const socket of sockets) socket.destroy();
+    },
+    hold(end) {
+      let release;
+      holds.set(end, new Promise((resolve) => { release = resolve; }));
+      return () => { holds.delete(end); release(); };
+    },
+    replace(end, type, body) { replacements.set(end, { type, body }); },
+    close: () => new Promise((done) => {
+      for (const socket of sockets) socket.destroy();
+      proxy.close(() => done());
+    }),
+  };
+  proxy.on('connection', (socket) => {
+    if (offline) { socket.destroy(); return; }
+    sockets.add(socket);
+    socket.once('close', () => sockets.delete(socket));
+  });
+  return new Promise((resolve) => proxy.listen(0, '127.0.0.1', () => {
+    self.url = `http://127.0.0.1:${proxy.address().port}${target.pathname}`;
+    resolve(self);
+  }));
 }

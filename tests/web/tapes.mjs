@@ -1,14 +1,9 @@
-// The same bits in the browser: key tapes run through the page's own module
-// in Chromium give the display texts that the native pirwen-keys prints.
-// The tapes are the golden key vectors and seeded random tapes over the edge
-// texts; PIRWEN_WEB_SEED repeats a run.
-import assert from 'node:assert/strict';
+// Key tapes for the differential check, and what the native pirwen-keys
+// shows for them: the golden key vectors, and seeded random tapes over the
+// edge texts.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-
-import { closeSiteAndBrowser, siteAndBrowser } from './support.mjs';
 
 const KEYS = ['0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', '=', '/', '*', '-', '+', 'clear', '1/x', 'x2',
   'sqrt', '%', 'neg'];
@@ -29,7 +24,7 @@ function mulberry32(seed) {
   };
 }
 
-function randomTapes(seed, count) {
+export function randomTapes(seed, count) {
   const random = mulberry32(seed);
   const pick = (list) => list[Math.floor(random() * list.length)];
   const digits = (n) => Array.from({ length: n }, () => Math.floor(random() * 10)).join('');
@@ -56,7 +51,7 @@ function randomTapes(seed, count) {
 }
 
 // The golden key vectors as tapes: the token of each key line.
-function vectorTapes() {
+export function vectorTapes() {
   const tapes = [];
   for (const line of readFileSync(join(process.env.PIRWEN_VECTORS, 'keys.txt'), 'latin1').split('\n')) {
     if (line.startsWith('tape ')) {
@@ -88,7 +83,7 @@ function unescape(line) {
   return new TextDecoder().decode(new Uint8Array(bytes));
 }
 
-function nativeDisplays(tapes) {
+export function nativeDisplays(tapes) {
   const keys = process.env.PIRWEN_KEYS;
   const shown = new Array(tapes.length);
   for (const separator of new Set(tapes.map((t) => t.separator))) {
@@ -106,26 +101,3 @@ function nativeDisplays(tapes) {
   }
   return shown;
 }
-
-let server, browser;
-before(async () => ({ server, browser } = await siteAndBrowser()));
-after(() => closeSiteAndBrowser({ server, browser }));
-
-test('the page\'s module gives pirwen-keys\' display texts', async () => {
-  const seed = Number(process.env.PIRWEN_WEB_SEED ?? 20261216);
-  const tapes = [...vectorTapes(), ...randomTapes(seed, 3000)];
-  const expected = nativeDisplays(tapes);
-  const page = await browser.newPage();
-  await page.goto(server.url);
-  const shown = await page.evaluate(async (all) => {
-    const { testing } = await import('./app.js');
-    const out = [];
-    for (const { tape, separator } of all) out.push(await testing.run(tape, separator));
-    return out;
-  }, tapes);
-  const differing = tapes.map((t, i) => i).filter((i) => shown[i] !== expected[i]);
-  console.log(`seed ${seed}: ${tapes.length} tapes (${tapes.length - 3000} from the key vectors), ` +
-    `${differing.length} differ`);
-  assert.deepEqual(differing.slice(0, 5).map((i) => ({ ...tapes[i], page: shown[i], native: expected[i] })), []);
-  assert.ok(expected.filter((text) => /E-?49\d\d|\d{15}/.test(text)).length > 50, 'the edges are reached');
-});
