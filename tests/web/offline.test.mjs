@@ -3,6 +3,7 @@
 // installs as an app. Working offline after one visit is checked in every
 // engine, in engines.test.mjs.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -66,7 +67,7 @@ async function ownSite(t, change = () => {}) {
   t.after(() => context.close());
   const page = await context.newPage();
   await page.goto(own.url);
-  return { own, page };
+  return { own, page, folder };
 }
 
 // app.css changed in an unpacked site, its hash in sw.js left as it was: a
@@ -95,6 +96,57 @@ test('a file that is not of its build is not installed, and no cache of that bui
   assert.deepEqual(await settledWorker(page), ['redundant', []]);
   await clickKeys(page, '6 * 7 =');
   assert.equal(await displayText(page), '42', 'the page works from the network');
+});
+
+// Build B from an unpacked build A in place: app.css changed, and sw.js
+// with that file's new hash and a cache name of its own, as a build makes.
+function makeBuildB(folder) {
+  const css = join(folder, 'app.css');
+  const before = createHash('sha256').update(readFileSync(css)).digest('hex');
+  changeStyleSheet(folder);
+  const after = createHash('sha256').update(readFileSync(css)).digest('hex');
+  const sw = join(folder, 'sw.js');
+  const text = readFileSync(sw, 'utf8');
+  const cache = /const CACHE = '(pirwen-[^']+)';/.exec(text)[1];
+  assert.ok(text.includes(before), 'sw.js lists app.css by its hash');
+  writeFileSync(sw, text.replace(before, after).replace(`'${cache}'`, `'${cache}-b'`));
+  return { a: cache, b: `${cache}-b` };
+}
+
+test('build B waits while a page of build A is open, and once it takes over only its cache is left', async (t) => {
+  const { own, page, folder } = await ownSite(t);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60_000 });
+  const { a, b } = makeBuildB(folder);
+  // The open page of A looks for an update: B installs, and waits.
+  const waiting = await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    const worker = registration.installing ?? registration.waiting;
+    if (!worker) return 'no new worker';
+    await new Promise((resolve) => {
+      if (worker.state === 'installed' || worker.state === 'redundant') resolve();
+      worker.addEventListener('statechange', () => {
+        if (worker.state === 'installed' || worker.state === 'redundant') resolve();
+      });
+    });
+    return [worker.state, registration.waiting === worker, (await caches.keys()).sort()];
+  });
+  assert.deepEqual(waiting, ['installed', true, [a, b].sort()], 'B installed and waiting beside A');
+  assert.doesNotMatch(await page.evaluate(() => fetch('app.css').then((r) => r.text())), /another build/,
+    'the open page of A still gets A\'s files');
+  // With no page of A left, B takes over: a new page gets B's files, and A's cache is gone.
+  const context = page.context();
+  await page.close();
+  const next = await context.newPage();
+  await next.goto(own.url);
+  const deadline = Date.now() + 30_000;
+  let left;
+  while ((left = await next.evaluate(() => caches.keys())).join() !== b && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.deepEqual(left, [b], 'only the cache of B is left');
+  assert.match(await next.evaluate(() => fetch('app.css').then((r) => r.text())), /another build/);
+  assert.equal(await next.evaluate(() => navigator.serviceWorker.controller?.state), 'activated');
 });
 
 test('the page works where the service worker cannot register', async () => {
