@@ -29,7 +29,8 @@ foreach(generated packaging/Pirwen.1 cli/pirwen-keys.1 win/Pirwen.manifest)
 endforeach()
 
 # No source file but project() and the history states the version by hand,
-# as x.y.z or x.y.z.0. The sources are the files git tracks.
+# as x.y.z or x.y.z.0. The sources are the files git tracks, less the
+# fuzzers' corpora and npm's lock files, which hold other packages' versions.
 find_program(GIT git REQUIRED)
 execute_process(COMMAND ${GIT} ls-files WORKING_DIRECTORY ${ROOT} OUTPUT_VARIABLE files RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -39,7 +40,7 @@ string(REPLACE "\n" ";" files "${files}")
 string(REPLACE "." "\\." pattern "${VERSION}")
 set(allowed CMakeLists.txt packaging/changelog.Debian packaging/org.pirwen.Pirwen.metainfo.xml)
 foreach(file ${files})
-  if("${file}" STREQUAL "" OR file IN_LIST allowed OR file MATCHES "^fuzz/corpus/")
+  if("${file}" STREQUAL "" OR file IN_LIST allowed OR file MATCHES "^fuzz/corpus/" OR file MATCHES "(^|/)package-lock\\.json$")
     continue()
   endif()
   file(STRINGS ${ROOT}/${file} hits REGEX "(^|[^0-9.])${pattern}(\\.0)?\\.?([^0-9]|$)")
