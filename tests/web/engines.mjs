@@ -73,6 +73,21 @@ export async function poll(check, what, timeout = 20000) {
 const seleniumKeys = { Enter: Key.ENTER, Escape: Key.ESCAPE, Tab: Key.TAB, ArrowLeft: Key.ARROW_LEFT,
   ArrowRight: Key.ARROW_RIGHT, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, ' ': ' ', Shift: Key.SHIFT };
 
+// A page of playwright or puppeteer, whose pages share these calls; goto and
+// press are the engine's own.
+function pageOf(page, context, { goto, press }) {
+  return {
+    goto,
+    press,
+    click: (id) => page.click(`#${id}`),
+    clickAt: (x, y) => page.mouse.click(x, y),
+    type: (text) => page.keyboard.type(text),
+    call: (fn, arg) => page.evaluate(fn, arg),
+    inject: (source) => page.evaluate(source),
+    close: () => context.close(),
+  };
+}
+
 async function startChromium() {
   const browser = await chromium.launch({ executablePath: chromiumBinary, args: chromiumArgs });
   return {
@@ -82,16 +97,7 @@ async function startChromium() {
       const page = await context.newPage();
       const goto = (to) => page.goto(to, { waitUntil: 'commit' });
       await goto(url);
-      return {
-        goto,
-        click: (id) => page.click(`#${id}`),
-        clickAt: (x, y) => page.mouse.click(x, y),
-        press: (key) => page.keyboard.press(key === ' ' ? 'Space' : key),
-        type: (text) => page.keyboard.type(text),
-        call: (fn, arg) => page.evaluate(fn, arg),
-        inject: (source) => page.evaluate(source),
-        close: () => context.close(),
-      };
+      return pageOf(page, context, { goto, press: (key) => page.keyboard.press(key === ' ' ? 'Space' : key) });
     },
     close: () => browser.close(),
   };
@@ -117,21 +123,15 @@ async function startFirefox() {
       // the checks wait for what they need themselves.
       const goto = (to) => { page.goto(to).catch(() => {}); };
       goto(url);
-      return {
+      return pageOf(page, context, {
         goto,
-        click: (id) => page.click(`#${id}`),
-        clickAt: (x, y) => page.mouse.click(x, y),
         press: async (key) => {  // BiDi's keyboard has no chords: "Shift+Tab" as its steps
           const keys = key === '+' ? [key] : key.split('+');
           for (const k of keys.slice(0, -1)) await page.keyboard.down(k);
           await page.keyboard.press(keys.at(-1));
           for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
         },
-        type: (text) => page.keyboard.type(text),
-        call: (fn, arg) => page.evaluate(fn, arg),
-        inject: (source) => page.evaluate(source),
-        close: () => context.close(),
-      };
+      });
     },
     close: async () => { for (const browser of browsers.values()) await browser.close(); },
   };
