@@ -37,12 +37,25 @@ function track(child) {
   child.once('exit', () => started.delete(child));
   return child;
 }
+// Ends a process by its id: SIGTERM, and SIGKILL if it is still there after
+// a few seconds, so that a stuck driver cannot hold the test file open.
 function end(child) {
   return new Promise((done) => {
     if (child.exitCode !== null || child.signalCode !== null) { done(); return; }
-    child.once('exit', () => done());
+    const kill = setTimeout(() => process.kill(child.pid, 'SIGKILL'), 5000);
+    child.once('exit', () => { clearTimeout(kill); done(); });
     process.kill(child.pid, 'SIGTERM');
   });
+}
+
+// A step that does not finish within ms fails, naming itself, instead of
+// leaving its check to wait for the test's own time limit.
+function within(ms, what, promise) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
 function freePort() {
@@ -174,44 +187,57 @@ async function startWebKit() {
     }
     return drivers.get(locale).address;
   };
-  const session = async (locale) => new Builder().usingServer(await driverFor(locale)).withCapabilities({
-    browserName: 'MiniBrowser', pageLoadStrategy: 'none', 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
-  }).build();
-  const first = await session('en-US');
-  const version = `WebKitGTK ${(await first.getCapabilities()).get('browserVersion')}`;
-  await first.quit();
+  const session = async (locale) => within(30000, 'WebKitWebDriver starting MiniBrowser',
+    new Builder().usingServer(await driverFor(locale)).withCapabilities({
+      browserName: 'MiniBrowser', pageLoadStrategy: 'none',
+      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+    }).build());
+  const close = async () => {
+    for (const { child } of drivers.values()) await end(child);
+    await stop();
+  };
+  let version;
+  try {
+    const first = await session('en-US');
+    version = `WebKitGTK ${(await first.getCapabilities()).get('browserVersion')}`;
+    await first.quit();
+  } catch (error) {
+    await close();  // nothing of this engine's is left running
+    throw error;
+  }
   return {
     version,
     async open(url, { locale = 'en-US' } = {}) {
       const driver = await session(locale);  // a new browser, with storage of its own
-      await driver.get(url);
+      // Every command bounded: WebKitWebDriver answers each one in turn.
+      const command = (what, promise) => within(30000, `WebKitWebDriver: ${what}`, promise);
+      const goto = (to) => command('navigating', driver.get(to));
+      await goto(url);
       return {
-        goto: (to) => driver.get(to),
-        click: async (id) => driver.findElement(By.id(id)).click(),
-        clickAt: (x, y) => driver.actions().move({ x, y, origin: Origin.VIEWPORT }).click().perform(),
+        goto,
+        click: (id) => command(`clicking #${id}`, driver.findElement(By.id(id)).click()),
+        clickAt: (x, y) => command('clicking', driver.actions().move({ x, y, origin: Origin.VIEWPORT }).click().perform()),
         press: (key) => {
           const keys = key.split('+').map((name) => seleniumKeys[name] ?? name);
           const actions = driver.actions();
           for (const k of keys) actions.keyDown(k);
           for (const k of keys.reverse()) actions.keyUp(k);
-          return actions.perform();
+          return command(`pressing ${key}`, actions.perform());
         },
-        type: (text) => driver.actions().sendKeys(text).perform(),
+        type: (text) => command('typing', driver.actions().sendKeys(text).perform()),
         call: async (fn, arg) => {
-          const answer = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+          const answer = await command('running a script', driver.executeAsyncScript(
+            `const done = arguments[arguments.length - 1];
             Promise.resolve().then(() => (${fn})(arguments[0]))
-              .then((value) => done({ value }), (error) => done({ error: String(error) }));`, arg);
+              .then((value) => done({ value }), (error) => done({ error: String(error) }));`, arg));
           if ('error' in answer) throw new Error(answer.error);
           return answer.value ?? undefined;
         },
-        inject: (source) => driver.executeScript(source),
-        close: () => driver.quit(),
+        inject: (source) => command('running a script', driver.executeScript(source)),
+        close: () => command('closing the browser', driver.quit()),
       };
     },
-    close: async () => {
-      for (const { child } of drivers.values()) await end(child);
-      await stop();
-    },
+    close,
   };
 }
 
