@@ -212,7 +212,13 @@ async function startWebKit() {
       // Every command bounded: WebKitWebDriver answers each one in turn.
       const command = (what, promise) => within(30000, `WebKitWebDriver: ${what}`, promise);
       const goto = (to) => command('navigating', driver.get(to));
-      await goto(url);
+      const quit = () => command('closing the browser', driver.quit());
+      try {
+        await goto(url);
+      } catch (error) {
+        await quit().catch(() => {});  // the error that matters is the navigation's
+        throw error;
+      }
       return {
         goto,
         click: (id) => command(`clicking #${id}`, driver.findElement(By.id(id)).click()),
@@ -234,7 +240,7 @@ async function startWebKit() {
           return answer.value ?? undefined;
         },
         inject: (source) => command('running a script', driver.executeScript(source)),
-        close: () => command('closing the browser', driver.quit()),
+        close: quit,
       };
     },
     close,

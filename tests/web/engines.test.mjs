@@ -39,9 +39,10 @@ after(async () => {
 // loaded, unless loaded is false.
 async function openPage(t, { locale, fragment = '', prepare = () => {}, loaded = true } = {}) {
   const own = await front(server.url);
+  let page;
+  t.after(async () => { await page?.close(); await own.close(); });  // also when the page did not open
   prepare(own);
-  const page = await engine.open(own.url + fragment, { locale });
-  t.after(async () => { await page.close(); await own.close(); });
+  page = await engine.open(own.url + fragment, { locale });
   if (loaded) await pageLoaded(page);
   return { page, own };
 }
