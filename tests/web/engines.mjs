@@ -187,12 +187,26 @@ async function startWebKit() {
     }
     return drivers.get(locale).address;
   };
-  const session = async (locale) => within(30000, 'WebKitWebDriver starting MiniBrowser',
-    new Builder().usingServer(await driverFor(locale)).withCapabilities({
-      browserName: 'MiniBrowser', pageLoadStrategy: 'none',
-      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
-    }).build());
+  // One browser per language, for all the checks: each check's page is on
+  // an origin of its own (front() in support.mjs), so no storage or
+  // service worker carries over, and MiniBrowser, which at times does not
+  // come up under load, starts once per language, not once per check.
+  const sessions = new Map();
+  const session = (locale) => {
+    if (!sessions.has(locale)) {
+      sessions.set(locale, (async () => within(30000, 'WebKitWebDriver starting MiniBrowser',
+        new Builder().usingServer(await driverFor(locale)).withCapabilities({
+          browserName: 'MiniBrowser', pageLoadStrategy: 'none',
+          'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+        }).build()))());
+    }
+    return sessions.get(locale);
+  };
   const close = async () => {
+    for (const pending of sessions.values()) {
+      await pending.then((driver) => within(30000, 'WebKitWebDriver: closing the browser', driver.quit()))
+        .catch(() => {});  // a browser that did not start or answer ends with its driver
+    }
     for (const { child } of drivers.values()) await end(child);
     await stop();
   };
@@ -200,7 +214,6 @@ async function startWebKit() {
   try {
     const first = await session('en-US');
     version = `WebKitGTK ${(await first.getCapabilities()).get('browserVersion')}`;
-    await first.quit();
   } catch (error) {
     await close();  // nothing of this engine's is left running
     throw error;
@@ -208,17 +221,18 @@ async function startWebKit() {
   return {
     version,
     async open(url, { locale = 'en-US' } = {}) {
-      const driver = await session(locale);  // a new browser, with storage of its own
+      const driver = await session(locale);
       // Every command bounded: WebKitWebDriver answers each one in turn.
       const command = (what, promise) => within(30000, `WebKitWebDriver: ${what}`, promise);
-      const goto = (to) => command('navigating', driver.get(to));
-      const quit = () => command('closing the browser', driver.quit());
-      try {
-        await goto(url);
-      } catch (error) {
-        await quit().catch(() => {});  // the error that matters is the navigation's
-        throw error;
-      }
+      const goto = async (to) => {
+        await command('navigating', driver.get(to));
+        // Not waiting for the load, the browser may still show the page
+        // before, of another check: wait until the document is the new one.
+        const address = (text) => text.split('#')[0];
+        await poll(() => command('reading the address', driver.executeScript('return document.URL'))
+          .then((now) => (address(now) === address(to) || undefined)), `the page at ${address(to)}`);
+      };
+      await goto(url);
       return {
         goto,
         click: (id) => command(`clicking #${id}`, driver.findElement(By.id(id)).click()),
@@ -240,7 +254,8 @@ async function startWebKit() {
           return answer.value ?? undefined;
         },
         inject: (source) => command('running a script', driver.executeScript(source)),
-        close: quit,
+        // The check's page gone, and with it any work it still had.
+        close: () => goto('about:blank'),
       };
     },
     close,

@@ -132,8 +132,8 @@ export async function closeSiteAndBrowser({ server, browser }) {
   await server?.stop();
 }
 
-// A server in front of a site's server, on a free port of its own (and so
-// an origin of its own, with no service worker of another check's): it
+// A server in front of a site's server, on a port of its own (and so an
+// origin of its own, with no service worker of another check's): it
 // passes every request on unchanged, except that it can hold the answers for
 // a path until released, answer a path with a body of its own, or, offline,
 // refuse every connection as an unreachable host does.
@@ -187,8 +187,15 @@ export function front(upstream) {
     sockets.add(socket);
     socket.once('close', () => sockets.delete(socket));
   });
-  return new Promise((resolve) => proxy.listen(0, '127.0.0.1', () => {
-    self.url = `http://127.0.0.1:${proxy.address().port}${target.pathname}`;
-    resolve(self);
-  }));
+  // A port this process has not used for a front before: a browser that
+  // serves several checks keeps each origin's service worker.
+  const listen = () => new Promise((resolve) => proxy.listen(0, '127.0.0.1', () => resolve(proxy.address().port)));
+  return (async () => {
+    let port;
+    while (frontPorts.has(port = await listen())) await new Promise((done) => proxy.close(done));
+    frontPorts.add(port);
+    self.url = `http://127.0.0.1:${port}${target.pathname}`;
+    return self;
+  })();
 }
+const frontPorts = new Set();
