@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Proves the README's set-up on a fresh Debian 12: builds a minimal system
-# (mmdebstrap's minbase variant from this machine's apt sources, without
+# (mmdebstrap's minbase variant from this machine's apt sources, in either
+# form (scripts/bookworm-sources.py), without
 # recommends, so that nothing the project needs is there yet), clones the
-# project's committed HEAD into it and runs the README's commands there as a
-# newcomer would, with no display:
-#   ./run        must install what it needs, build, and leave the window's screenshot;
-#   ./run web    must do the same for the page and leave the page's screenshot.
+# project's committed HEAD into it and runs there, as a newcomer would with
+# no display, every command line of the README's "Building from source" as
+# written, each of which must succeed:
+#   ./run and ./run web must install what they need, build, and leave their
+#   screenshots; the install into /usr/local and its removal must leave
+#   /usr/local as it was; the plain cmake lines get only the packages the
+#   README names beside them.
 # With --full it then runs ./test there too, every stage but fresh_system
 # (this check itself), or the stages named after it, and prints how long it
 # took. Whatever was mounted and built is removed afterwards, also after a
@@ -21,7 +25,8 @@ case "${1:-}" in
 esac
 stages="$*"
 [ "$(id -u)" -eq 0 ] || { echo "$0 needs root: it builds and enters a chroot" >&2; exit 2; }
-scripts/ensure-packages mmdebstrap git file
+scripts/ensure-packages mmdebstrap git file python3
+sources=$(python3 scripts/bookworm-sources.py)
 
 system=$(mktemp -d /tmp/pirwen-fresh.XXXXXX)
 mounted=()
@@ -43,7 +48,7 @@ fail() { echo "fresh system check failed: $*" >&2; exit 1; }
 start=$SECONDS
 echo "Building a minimal Debian 12 system in $system"
 mmdebstrap --quiet --variant=minbase --mode=root --aptopt='APT::Install-Recommends "false"' \
-  bookworm "$system" /etc/apt/sources.list.d/debian.sources
+  bookworm "$system" - <<<"$sources"
 # This machine's network: its name servers (mmdebstrap leaves neither them
 # nor the package lists), and the certificate authorities it trusts, where a
 # proxy on the way signs the registries' certificates.
@@ -66,22 +71,52 @@ echo "System ready in $((SECONDS - start)) s; cloned $(git -C "$system/root/pirw
 # A newcomer's shell: root, no display, a UTF-8 locale, the project's folder.
 inside() {
   chroot "$system" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 TERM=dumb ${NODE_EXTRA_CA_CERTS:+NODE_EXTRA_CA_CERTS=$NODE_EXTRA_CA_CERTS} \
+    LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=noninteractive ${PIRWEN_JOBS:+PIRWEN_JOBS=$PIRWEN_JOBS} ${NODE_EXTRA_CA_CERTS:+NODE_EXTRA_CA_CERTS=$NODE_EXTRA_CA_CERTS} \
     bash -c "cd /root/pirwen && $1"
 }
 
 is_png() { file -b "$1" 2>/dev/null | grep -q '^PNG image data'; }
 
-step=$SECONDS
-inside ./run >"$system/tmp/run.log" 2>&1 || fail "./run: $(tail -15 "$system/tmp/run.log")"
-is_png "$system/root/pirwen/build-run/pirwen-window.png" || fail "./run left no screenshot: $(tail -5 "$system/tmp/run.log")"
-echo "./run: built and started the window, screenshot saved ($((SECONDS - step)) s)"
+# The command lines of the README's "Building from source", as written, in
+# their order: a "# packages: ..." line installs what the lines after it
+# need, as the README tells a reader to. Lines that need another
+# architecture's system (arm64) are left to the arm64 stage.
+readme_commands() {
+  awk '/^## Building from source/ { on = 1; next } /^## / { on = 0 } on' README.md | awk '
+    /^```sh/ { block = 1; packages = ""; next }
+    /^```/ { block = 0; next }
+    block && /^# packages:/ { sub(/^# packages: */, ""); packages = $0; next }
+    block && /^[^ #]/ { line = $0; sub(/  +#.*$/, "", line); print packages "\t" line }'
+}
+# /usr/local as a listing of paths, kinds and modes, to compare before the
+# install and after the removal.
+usr_local() { inside "find /usr/local -printf '%p %y %m\n' | sort"; }
 
-step=$SECONDS
-inside "./run web" >"$system/tmp/run-web.log" 2>&1 || fail "./run web: $(tail -15 "$system/tmp/run-web.log")"
-is_png "$system/root/pirwen/build-web-run/pirwen-page.png" ||
-  fail "./run web left no screenshot: $(tail -5 "$system/tmp/run-web.log")"
-echo "./run web: built and served the page, screenshot saved ($((SECONDS - step)) s)"
+ran=0
+while IFS=$'\t' read -r packages line; do
+  case "$line" in *arm64*) echo "skipped here: $line"; continue ;; esac
+  if [ -n "$packages" ]; then
+    inside "apt-get install -y -qq --no-install-recommends $packages" >"$system/tmp/apt.log" 2>&1 ||
+      fail "installing the README's packages ($packages): $(tail -5 "$system/tmp/apt.log")"
+  fi
+  case "$line" in "cmake --install "*) usr_local >"$system/tmp/usr-local.before" ;; esac
+  step=$SECONDS
+  log=$system/tmp/command-$ran.log
+  inside "$line" </dev/null >"$log" 2>&1 || fail "$line: $(tail -15 "$log")"
+  echo "$line: exit code 0 ($((SECONDS - step)) s)"
+  case "$line" in
+    ./run) is_png "$system/root/pirwen/build-run/pirwen-window.png" || fail "./run left no screenshot: $(tail -5 "$log")" ;;
+    "./run web") is_png "$system/root/pirwen/build-web-run/pirwen-page.png" ||
+      fail "./run web left no screenshot: $(tail -5 "$log")" ;;
+    "cmake --build build-run --target uninstall")
+      diff "$system/tmp/usr-local.before" <(usr_local) >"$system/tmp/usr-local.diff" ||
+        fail "/usr/local after the removal is not as before the install: $(cat "$system/tmp/usr-local.diff")"
+      echo "  /usr/local is as it was before the install" ;;
+  esac
+  ran=$((ran + 1))
+done < <(readme_commands)
+[ "$ran" -ge 8 ] || fail "only $ran command lines found in the README's \"Building from source\""
+[ -s "$system/tmp/usr-local.before" ] || fail "the README installs nothing with cmake --install"
 mkdir -p build-fresh
 cp "$system/root/pirwen/build-run/pirwen-window.png" "$system/root/pirwen/build-web-run/pirwen-page.png" build-fresh/
 echo "Both screenshots are in build-fresh/"

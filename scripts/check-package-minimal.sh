@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian package into a minimal Debian 12 system built here
-# (mmdebstrap's minbase variant from this machine's apt sources, without
+# (mmdebstrap's minbase variant from this machine's apt sources, in
+# either form (scripts/bookworm-sources.py), without
 # recommends), so that only what the package declares arrives, and checks
 # there: "Arial Narrow" is matched to Liberation Sans Narrow; the window
 # starts, and the running process has the Liberation Sans Narrow, Liberation
 # Sans and DejaVu Sans files mapped; pirwen-keys 2 x2 prints 4; a purge
 # leaves no file of the package behind.
+# This is the package's install check: the package goes only into the
+# throwaway system, never onto this machine.
 # Usage: scripts/check-package-minimal.sh [arm64]   (as root; builds the package first)
 #   arm64: the arm64 package in an arm64 system, which runs under QEMU: the
 #   kernel's binfmt_misc runs its programs through qemu-aarch64-static, and
@@ -14,15 +17,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/x11-session.sh
 arch=${1:-$(dpkg --print-architecture)}
-scripts/ensure-packages mmdebstrap "${X11_TOOLS[@]}"
-if [ "$arch" = "$(dpkg --print-architecture)" ]; then
-  scripts/check-package.sh >/dev/null
-  deb=$(ls build-deb/pirwen_*.deb)
-else
-  scripts/ensure-packages qemu-user-static arch-test
-  scripts/check-package.sh "$arch" >/dev/null
-  deb=$(ls build-deb-arm64/pirwen_*_arm64.deb)
-fi
+[ "$(id -u)" -eq 0 ] || { echo "$0 needs root to build and enter the system it installs into; nothing was installed" >&2; exit 2; }
+scripts/ensure-packages mmdebstrap python3 "${X11_TOOLS[@]}"
+[ "$arch" = "$(dpkg --print-architecture)" ] || scripts/ensure-packages qemu-user-static arch-test
+deb=$(scripts/build-package.sh "$@")
+sources=$(python3 scripts/bookworm-sources.py)
 
 system=$(mktemp -d /tmp/pirwen-minimal.XXXXXX)
 mounted=()
@@ -50,7 +49,7 @@ fi
 
 echo "Building a minimal Debian 12 system for $arch in $system"
 mmdebstrap --quiet --variant=minbase --mode=root --architectures="$arch" \
-  --aptopt='APT::Install-Recommends "false"' bookworm "$system" /etc/apt/sources.list.d/debian.sources
+  --aptopt='APT::Install-Recommends "false"' bookworm "$system" - <<<"$sources"
 mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
 mount -t proc proc "$system/proc" && mounted+=("$system/proc")
 mount --bind /dev "$system/dev" && mounted+=("$system/dev")

@@ -1,34 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package with Debian's hardening flags and checks it: the
+# Builds the Debian package (scripts/build-package.sh) and checks it: the
 # desktop entry, the AppStream data, the file list, the dependencies, what
-# the metadata names, lintian, and an install
-# as root whose pirwen-keys must work; the package is removed again.
-# Usage: scripts/check-package.sh [arm64]
-#   arm64: cross-builds the arm64 package and checks all but the install,
-#   which needs an arm64 system (scripts/check-package-minimal.sh arm64).
+# the metadata names, lintian. It installs nothing: the install check runs
+# in a throwaway system (scripts/check-package-minimal.sh), so that a Pirwen
+# already installed here is never replaced or removed.
+# Usage: scripts/check-package.sh [arm64]   (arm64: the cross-built arm64 package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages dpkg-dev desktop-file-utils appstream lintian file
+scripts/ensure-packages desktop-file-utils appstream lintian file
 
 arch=${1:-$(dpkg --print-architecture)}
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cross=()
-if [ "$arch" = "$(dpkg --print-architecture)" ]; then
-  build=build-deb
-else
-  [ "$arch" = arm64 ] || { echo "no cross build for $arch" >&2; exit 2; }
-  build=build-deb-arm64
-  cross=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake)
-  export DEB_HOST_ARCH=arm64  # dpkg-buildflags and dpkg-shlibdeps for the package's architecture
-fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DPIRWEN_BUILD_TESTS=OFF \
-  "${cross[@]}" \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$build" -j "$(nproc)"
-rm -f "$build"/pirwen_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/pirwen_*.deb)
+deb=$(scripts/build-package.sh "$@")
+build=$(dirname "$deb")
 echo "Built $deb"
 
 fail() { echo "package check failed: $*" >&2; exit 1; }
@@ -73,12 +56,4 @@ for tag in "${explained[@]}"; do grep -q "$tag" docs/packaging.md || fail "docs/
 lintian --fail-on error,warning --suppress-tags "$(IFS=,; echo "${explained[*]}")" "$deb" ||
   fail "lintian reports errors or warnings"
 
-if [ "$arch" != "$(dpkg --print-architecture)" ]; then
-  echo "package: $deb checked (not installed: another architecture)"
-  exit 0
-fi
-apt-get install -y -qq "./$deb" >/dev/null 2>&1 || fail "apt-get install"
-trap 'apt-get remove -y -qq pirwen >/dev/null 2>&1 || true' EXIT
-result=$(/usr/bin/pirwen-keys 2 x2)
-[ "$result" = 4 ] || fail "the installed pirwen-keys 2 x2 printed '$result'"
-echo "package: installed, 'pirwen-keys 2 x2' printed 4, removed"
+echo "package: $deb checked"

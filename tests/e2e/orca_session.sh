@@ -3,12 +3,18 @@
 # bus, with a preferences folder of its own (key echo off). What Orca spoke
 # is read from its debug log. The test sets pid to the program it starts,
 # and ORDER to the names of the controls in tab order for focus.
-# Orca refuses to start while another Orca of the same user runs: two runs
-# of this test on one machine take turns, by a lock that flock holds for the
-# run (and that no process the run starts inherits).
+# Orca exits when it finds another Orca of the same user (pgrep), and the
+# user's own may be speaking beside this test. So the test runs in a process
+# namespace of its own, where no process of the user's is visible and from
+# which none is touched; when it ends, every process it started ends with it.
+# Two runs of this test take turns, by a lock that flock holds for the run
+# (and that no process the run starts inherits). The lock lives in /dev/shm,
+# which a run inside the fresh-system chroot shares with the host's.
 if [ -z "${PIRWEN_ORCA_LOCK:-}" ]; then
-  export PIRWEN_ORCA_LOCK=/tmp/pirwen-orca-test-$(id -u).lock
-  exec flock -o -w 900 "$PIRWEN_ORCA_LOCK" bash "$0" "$@"
+  export PIRWEN_ORCA_LOCK=/dev/shm/pirwen-orca-test-$(id -u).lock
+  namespace=(unshare --pid --fork --mount-proc)
+  [ "$(id -u)" -eq 0 ] || namespace=(unshare --user --map-current-user --pid --fork --mount-proc)
+  exec flock -o -w 900 "$PIRWEN_ORCA_LOCK" "${namespace[@]}" bash "$0" "$@"
 fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/x11-session.sh"
@@ -62,7 +68,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-pgrep -u "$(id -u)" -x orca >/dev/null && fail "an Orca of this user is running; this test needs its own"
 start_private_display
 start_window_manager
 start_accessibility_bus "$work" || fail "no accessibility bus"

@@ -6,8 +6,9 @@
 # silent uninstall that leaves nothing of Pirwen behind; and the portable zip,
 # unpacked, starting.
 # Usage: windows_install_e2e.sh MSI ZIP MSI_SOURCES
-#   MSI_SOURCES: the folder that wixl built the MSI from (Pirwen.wxs, the
-#   program and its icon); the test builds a newer version from it.
+#   MSI_SOURCES: the folder that the MSI was built from (Pirwen.wxs, the
+#   program and its icon); the test builds a newer version from it, as the
+#   build does (packaging/windows/build_msi.cmake).
 set -Eeuo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/x11-session.sh"
@@ -91,8 +92,9 @@ wait_until 60 no_entries || fail "the program did not end on Close"
 newer=${version%.*}.$((${version##*.} + 1))
 mkdir "$work/newer"
 cp "$sources/Pirwen.wxs" "$sources/Pirwen.exe" "$sources/pirwen.ico" "$work/newer/"
-(cd "$work/newer" && wixl -a x64 -D Version="$newer" -o "Pirwen-$newer-x64.msi" Pirwen.wxs) ||
-  fail "wixl could not build version $newer"
+cmake -DWIXL="$(command -v wixl)" -DMSIINFO="$(command -v msiinfo)" -DMSIBUILD="$(command -v msibuild)" \
+  -DVERSION="$newer" -DEPOCH=0 -DSTAGE="$work/newer" -DOUTPUT="$work/newer/Pirwen-$newer-x64.msi" \
+  -P "$root/packaging/windows/build_msi.cmake" >/dev/null || fail "build_msi.cmake could not build version $newer"
 win msiexec /i "Z:$work/newer/Pirwen-$newer-x64.msi" /qn || fail "msiexec /i (upgrade) failed"
 [ "$(pirwen_entries | wc -l)" -eq 1 ] || fail "uninstall entries after the upgrade: $(pirwen_entries)"
 upgraded=$(pirwen_entries)
