@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package with Debian's hardening flags and prints its path
-# on standard output; the build's own output goes to standard error. Installs
+# Builds the Debian package with Debian's hardening flags, with
+# SHA256SUMS and TOOLCHAIN beside it (scripts/write-sums), and prints its
+# path on standard output; the build's own output goes to standard error. Installs
 # nothing but the build tools.
 # Usage: scripts/build-package.sh [arm64]   (arm64: cross-built in build-deb-arm64)
 set -euo pipefail
@@ -28,4 +29,6 @@ cmake --build "$build" -j "$(scripts/jobs)" >&2
 rm -f "$build"/pirwen_*.deb
 # The package's modes are the install rules', whatever the caller's umask.
 (umask 022 && cd "$build" && cpack -G DEB >/dev/null)
-ls "$build"/pirwen_*.deb
+deb=$(ls "$build"/pirwen_*.deb)
+scripts/write-sums "$([ "$arch" = arm64 ] && echo deb-arm64 || echo deb)" "$deb"
+echo "$deb"

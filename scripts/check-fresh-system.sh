@@ -121,6 +121,33 @@ mkdir -p build-fresh
 cp "$system/root/pirwen/build-run/pirwen-window.png" "$system/root/pirwen/build-web-run/pirwen-page.png" build-fresh/
 echo "Both screenshots are in build-fresh/"
 
+# The packages the README's commands made there, against this machine's
+# from the same commit. Another toolchain version is a reason for other
+# bytes, not a fault: the bytes must agree only where every version does.
+compare_with_host() {  # FOLDER FILE: the package's path inside a tree, and its name
+  local ours=$1/$2 theirs=$system/root/pirwen/$1/$2 versions
+  [ -f "$theirs" ] || fail "the README's commands made no $1/$2"
+  if ! versions=$(diff "$1/TOOLCHAIN" "$system/root/pirwen/$1/TOOLCHAIN"); then
+    echo "$2: not compared, the toolchains differ (< this machine, > the fresh system):"
+    grep '^[<>]' <<<"$versions" | sed 's/^/  /'
+  elif cmp -s "$ours" "$theirs"; then
+    echo "$2: the same bytes as this machine's ($(cut -c1-16 <<<"$(sha256sum <"$ours")")...)"
+  else
+    diffoscope --text - --max-report-size 100000 "$ours" "$theirs" >&2 || true
+    fail "$2 differs from this machine's, with the same toolchain"
+  fi
+}
+if git diff --quiet HEAD; then
+  version=$(sed -n 's/^project(Pirwen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  scripts/ensure-packages diffoscope-minimal emscripten node-acorn
+  scripts/build-package.sh >/dev/null  # nothing to do after the package stage
+  cmake --preset web >/dev/null && cmake --build --preset web --target pirwen-site >/dev/null
+  compare_with_host build-deb "pirwen_${version}-1_amd64.deb"
+  compare_with_host build-web/dist "Pirwen-${version}-web.zip"
+else
+  echo "The packages are not compared with this machine's: its tree has changes that are not committed"
+fi
+
 if [ -n "$full" ]; then
   step=$SECONDS
   status=0

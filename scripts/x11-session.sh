@@ -1,5 +1,6 @@
-# Helpers for driving Pirwen on a private X display; sourced by ./run, the
-# end-to-end test and the start-up benchmark. Every wait polls a condition.
+# Helpers for driving Pirwen on a private X display; sourced by ./run,
+# ./test, the end-to-end scripts in tests/e2e, the minimal-system check and
+# the start-up benchmark. Every wait polls a condition.
 
 X11_TOOLS=(xvfb icewm xdotool xclip wmctrl x11-utils)
 
