@@ -122,24 +122,32 @@ wait_until 60 grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$log" || fail "Orca 
 # tab order, and current is the index of the focused one. Tab goes around
 # the end; with FOCUS_NO_WRAP set (a page, where Tab leaves at the end),
 # an earlier control is reached by Shift+Tab.
-focus() {
-  local target i at
-  for i in "${!ORDER[@]}"; do [ "${ORDER[$i]}" = "$1" ] && target=$i; done
-  at=$(mark)
-  if [ -n "${FOCUS_NO_WRAP:-}" ] && [ "$target" -lt "$current" ]; then  # back with Shift+Tab
-    for ((i = current - target; i > 0; i--)); do xdotool key shift+Tab; sleep "${TAB_DELAY:-0.15}"; done
+# One Tab at a time: each waits until Orca has spoken the control it
+# reached. The toolkit holds a key until Orca has seen it, and on a busy
+# machine a second key sent meanwhile went to the control the first had
+# already left, so the focus fell one short.
+arrived() {  # NAME LINE: Orca spoke NAME's focus after line LINE of its log
+  if [ "$1" = display ]; then  # its role, and in a page with its text in the same utterance
+    grep -qE "^display ${DISPLAY_ROLE:-text}(\.| .* selected\.)\$" <<<"$(spoken_since "$2")"
   else
-    for ((i = (target - current + ${#ORDER[@]}) % ${#ORDER[@]}; i > 0; i--)); do xdotool key Tab; sleep "${TAB_DELAY:-0.15}"; done
+    grep -qxF "$1 push button." <<<"$(spoken_since "$2")"
   fi
-  arrived() {
-    local line="$1 push button."
-    [ "$1" = display ] && line="display ${DISPLAY_ROLE:-text}."
-    grep -qxF "$line" <<<"$(spoken_since "$at")"
-  }
-  wait_until 10 arrived "$1" || fail "no focus on $1: $(spoken_since "$at" | tr '\n' '|')"
+}
+focus() {
+  local target i step=1 key=Tab next at
+  for i in "${!ORDER[@]}"; do [ "${ORDER[$i]}" = "$1" ] && target=$i; done
+  [ "$target" -ne "$current" ] || fail "focus $1: the focus is there already"
+  if [ -n "${FOCUS_NO_WRAP:-}" ] && [ "$target" -lt "$current" ]; then step=-1 key=shift+Tab; fi
+  while [ "$current" -ne "$target" ]; do
+    next=$(((current + step + ${#ORDER[@]}) % ${#ORDER[@]}))
+    at=$(mark)
+    xdotool key "$key"
+    wait_until 10 arrived "${ORDER[$next]}" "$at" ||
+      fail "no focus on ${ORDER[$next]} (on the way to $1): $(spoken_since "$at" | tr '\n' '|')"
+    current=$next
+  done
   sleep 0.3  # the rest of the object's presentation
   focus_spoken=$(spoken_since "$at")
-  current=$target
 }
 # press EXPECTED [QUIET]: presses the focused key by Space; the first
 # utterance after it must be EXPECTED, within a second, and with no key
@@ -165,7 +173,7 @@ press() {
 display_reads() {
   local at said
   focus display
-  sed 's/^ *//' <<<"$focus_spoken" | grep -qxF -e "$1 selected." -e "$1" ||
+  sed 's/^ *//' <<<"$focus_spoken" | grep -qxF -e "$1 selected." -e "$1" -e "display ${DISPLAY_ROLE:-text} $1 selected." ||
     fail "display '$1' read as: $(tr '\n' '|' <<<"$focus_spoken")"
   # With the caret after the last digit, Orca's "say current line" (keypad 8).
   xdotool key End

@@ -32,7 +32,6 @@ ORDER=(1 2 3 4 5 6 7 8 9 0 "decimal point" equals divide multiply subtract add d
 current=0
 FOCUS_NO_WRAP=1
 DISPLAY_ROLE=entry
-TAB_DELAY=0.4
 
 press 1
 focus 8; press 18
