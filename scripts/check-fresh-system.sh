@@ -86,14 +86,14 @@ readme_commands() {
     /^```sh/ { block = 1; packages = ""; next }
     /^```/ { block = 0; next }
     block && /^# packages:/ { sub(/^# packages: */, ""); packages = $0; next }
-    block && /^[^ #]/ { line = $0; sub(/  +#.*$/, "", line); print packages "\t" line }'
+    block && /^[^ #]/ { line = $0; sub(/  +#.*$/, "", line); printf "%s\037%s\n", packages, line }'
 }
 # /usr/local as a listing of paths, kinds and modes, to compare before the
 # install and after the removal.
 usr_local() { inside "find /usr/local -printf '%p %y %m\n' | sort"; }
 
 ran=0
-while IFS=$'\t' read -r packages line; do
+while IFS=$'\037' read -r packages line; do  # a unit separator between the two
   case "$line" in *arm64*) echo "skipped here: $line"; continue ;; esac
   if [ -n "$packages" ]; then
     inside "apt-get install -y -qq --no-install-recommends $packages" >"$system/tmp/apt.log" 2>&1 ||
