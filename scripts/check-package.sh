@@ -16,11 +16,10 @@ echo "Built $deb"
 
 fail() { echo "package check failed: $*" >&2; exit 1; }
 
-# The packaged build computes with no x87 instruction, its core with no
-# floating-point instruction at all.
-if [ "$arch" = amd64 ]; then
-  python3 tests/check_fp_instructions.py objdump "$build" || fail "floating-point instructions in the build"
-fi
+# The packaged build holds no floating-point instruction in its own objects.
+objdump=objdump
+[ "$arch" = arm64 ] && objdump=aarch64-linux-gnu-objdump
+python3 tests/check_fp_instructions.py "$objdump" "$build" || fail "floating-point instructions in the build"
 
 desktop-file-validate packaging/org.pirwen.Pirwen.desktop || fail "desktop-file-validate"
 appstreamcli validate --no-net packaging/org.pirwen.Pirwen.metainfo.xml || fail "appstreamcli validate"

@@ -123,7 +123,7 @@ void TForm1::ApplyPixelSizes() {
     for (QWidget* widget : ui_.Controls->findChildren<QWidget*>()) {
         if (!widget->testAttribute(Qt::WA_SetFont)) continue;
         QFont font = widget->font();
-        font.setPixelSize(qRound(font.pointSizeF() * 96.0 / 72.0));
+        font.setPixelSize((font.pointSize() * 96 + 36) / 72);  // at 96 dpi, to the nearest pixel
         widget->setFont(font);
     }
 }

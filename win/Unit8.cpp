@@ -3,7 +3,6 @@
 #include "scroll_bars.h"
 
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 #include <stdexcept>
 #include <string>
@@ -138,9 +137,8 @@ void TForm1::CreateControls() {
     DeleteObject(own);
     ReleaseDC(window_, screen);
     const int textHeight = zero.cy > 0 ? zero.cy : kLayoutTextHeight;
-    auto scaled = [textHeight](int length) {
-        return textHeight == kLayoutTextHeight ? length
-                                               : static_cast<int>(std::lround(length * double(textHeight) / kLayoutTextHeight));
+    auto scaled = [textHeight](int length) {  // to the nearest pixel, in integers
+        return textHeight == kLayoutTextHeight ? length : MulDiv(length, textHeight, kLayoutTextHeight);
     };
 
     const HINSTANCE instance = application_.Instance();
