@@ -127,11 +127,14 @@ echo "Both screenshots are in build-fresh/"
 compare_with_host() {  # FOLDER FILE: the package's path inside a tree, and its name
   local ours=$1/$2 theirs=$system/root/pirwen/$1/$2 versions
   [ -f "$theirs" ] || fail "the README's commands made no $1/$2"
+  local same=yes
+  cmp -s "$ours" "$theirs" || same=no
   if ! versions=$(diff "$1/TOOLCHAIN" "$system/root/pirwen/$1/TOOLCHAIN"); then
-    echo "$2: not compared, the toolchains differ (< this machine, > the fresh system):"
+    echo "$2: the toolchains differ (< this machine, > the fresh system), so the bytes may:"
     grep '^[<>]' <<<"$versions" | sed 's/^/  /'
-  elif cmp -s "$ours" "$theirs"; then
-    echo "$2: the same bytes as this machine's ($(cut -c1-16 <<<"$(sha256sum <"$ours")")...)"
+    echo "  the same bytes all the same: $same"
+  elif [ "$same" = yes ]; then
+    echo "$2: the same bytes as this machine's ($(cut -c1-16 <<<"$(sha256sum <"$ours")")...), the same toolchain"
   else
     diffoscope --text - --max-report-size 100000 "$ours" "$theirs" >&2 || true
     fail "$2 differs from this machine's, with the same toolchain"
