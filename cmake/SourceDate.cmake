@@ -3,9 +3,14 @@
 # otherwise the date of the newest entry of packaging/changelog.Debian, as
 # Debian's own tools take it. Not the commit's time: a tree without git (a
 # source tarball, a copy) must give the same bytes as a checkout.
-# Sets PIRWEN_SOURCE_DATE_EPOCH (seconds since 1970, UTC).
+# Sets PIRWEN_SOURCE_DATE_EPOCH (seconds since 1970, UTC). PIRWEN_CHANGELOG
+# names another changelog (for the test of this file).
 
-set(_pirwen_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog.Debian)
+if(PIRWEN_CHANGELOG)
+  set(_pirwen_changelog ${PIRWEN_CHANGELOG})
+else()
+  set(_pirwen_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog.Debian)
+endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_pirwen_changelog})
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -55,6 +60,6 @@ else()
   math(EXPR _days "${_era} * 146097 + ${_doe} - 719468")
   math(EXPR PIRWEN_SOURCE_DATE_EPOCH
        "${_days} * 86400 + ${_hour} * 3600 + ${_minute} * 60 + ${_second} - (${_sign}1) * (${_zone_hours} * 3600 + ${_zone_minutes} * 60)")
-  set(PIRWEN_SOURCE_DATE_FROM "the newest entry of packaging/changelog.Debian")
+  set(PIRWEN_SOURCE_DATE_FROM "the newest entry of ${_pirwen_changelog}")
 endif()
 message(STATUS "Packages are dated ${PIRWEN_SOURCE_DATE_EPOCH}, from ${PIRWEN_SOURCE_DATE_FROM}")
