@@ -152,11 +152,21 @@ function fitTouchScreen() {
   if (scale > 0) root.style.setProperty('--touch-scale', String(scale));
 }
 fitTouchScreen();
-// The new size may arrive after the change of orientation: fit again on the
-// resize that follows it.
+// The viewport's new size may arrive before the change of orientation or
+// after it. Before: the viewport has the screen's new orientation already,
+// and the fit is done. After: fit again on the one resize that follows, and
+// on no later one, which would be an on-screen keyboard's.
+function screenIsLandscape() {
+  const type = screen.orientation?.type;
+  return type ? type.startsWith('landscape') : Math.abs(window.orientation) === 90;
+}
 function onOrientationChange() {
   fitTouchScreen();
-  window.addEventListener('resize', fitTouchScreen, { once: true });
+  if ((window.innerWidth > window.innerHeight) === screenIsLandscape()) {
+    window.removeEventListener('resize', fitTouchScreen);
+  } else {
+    window.addEventListener('resize', fitTouchScreen, { once: true });
+  }
 }
 (screen.orientation ?? window).addEventListener(screen.orientation ? 'change' : 'orientationchange', onOrientationChange);
 coarsePointer.addEventListener('change', fitTouchScreen);

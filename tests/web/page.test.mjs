@@ -170,6 +170,14 @@ describe('on a touch screen', () => {
     return { page, context };
   }
   const screenshots = process.env.PIRWEN_WEB_SHOTS;  // a folder, to look at the pages
+  // Changes the viewport by RESIZE and returns once the page has handled the
+  // resize event (its own listeners, registered earlier, run first).
+  async function resizing(page, resize) {
+    const handled = page.evaluate(() => new Promise((done) => addEventListener('resize', () => setTimeout(done),
+      { once: true })));
+    await resize();
+    await handled;
+  }
 
   for (const [name, width, height] of [['a 360 x 780 phone', 360, 780], ['a 412 x 915 phone', 412, 915],
     ['a 360 x 780 phone held sideways', 780, 360], ['a 412 x 915 phone held sideways', 915, 412],
@@ -199,13 +207,34 @@ describe('on a touch screen', () => {
     const { page, context } = await touchPage(360, 780);
     const before = (await layout(page)).window.width;
     await page.tap('#Edit1');
-    await page.setViewportSize({ width: 360, height: 420 });  // the keyboard takes the lower half
+    await resizing(page, () => page.setViewportSize({ width: 360, height: 420 }));  // the keyboard takes the lower half
     assert.equal((await layout(page)).window.width, before);
-    await page.setViewportSize({ width: 780, height: 360 });
+    await resizing(page, () => page.setViewportSize({ width: 780, height: 360 }));  // the new size first
     await page.evaluate(() => (screen.orientation ?? window).dispatchEvent(
       new Event(screen.orientation ? 'change' : 'orientationchange')));
     const turned = (await layout(page)).window;
     assert.ok(Math.abs(turned.height - 360) < 1, `fits the height: ${turned.height}`);
+    // The change of orientation came after its new size: a keyboard opened
+    // later (the display still has the focus) still does not rescale the window.
+    await resizing(page, () => page.setViewportSize({ width: 780, height: 200 }));
+    assert.equal((await layout(page)).window.height, turned.height, 'a keyboard after the turn rescaled it');
+    await context.close();
+  });
+
+  test('a change of orientation before its new size fits the window to the size that follows', async () => {
+    const { page, context } = await touchPage(360, 780);
+    // The screen turns (Chromium sends the change of orientation), then the
+    // viewport takes the new size.
+    const session = await context.newCDPSession(page);
+    const metrics = { deviceScaleFactor: 2, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } };
+    await session.send('Emulation.setDeviceMetricsOverride', { ...metrics, width: 360, height: 780 });
+    await page.waitForFunction(() => screen.orientation.type === 'landscape-primary');
+    await resizing(page, () => session.send('Emulation.setDeviceMetricsOverride', { ...metrics, width: 780, height: 360 }));
+    const turned = (await layout(page)).window;
+    assert.ok(Math.abs(turned.height - 360) < 1, `fits the height: ${turned.height}`);
+    await page.tap('#Edit1');
+    await resizing(page, () => session.send('Emulation.setDeviceMetricsOverride', { ...metrics, width: 780, height: 200 }));
+    assert.equal((await layout(page)).window.height, turned.height, 'a keyboard after the turn rescaled it');
     await context.close();
   });
 
