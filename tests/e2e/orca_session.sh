@@ -12,9 +12,14 @@
 # which a run inside the fresh-system chroot shares with the host's.
 if [ -z "${PIRWEN_ORCA_LOCK:-}" ]; then
   export PIRWEN_ORCA_LOCK=/dev/shm/pirwen-orca-test-$(id -u).lock
-  namespace=(unshare --pid --fork --mount-proc)
-  [ "$(id -u)" -eq 0 ] || namespace=(unshare --user --map-current-user --pid --fork --mount-proc)
-  exec flock -o -w 900 "$PIRWEN_ORCA_LOCK" "${namespace[@]}" bash "$0" "$@"
+  if [ "$(id -u)" -eq 0 ]; then
+    # Root's own /proc, mounted by hand: unshare --mount-proc would first
+    # make / private, which fails in a chroot, where / is no mount point.
+    # Made a slave first, so that the new /proc reaches no other namespace.
+    exec flock -o -w 900 "$PIRWEN_ORCA_LOCK" unshare --pid --fork --mount --propagation unchanged \
+      bash -c 'mount --make-rslave /proc && mount -t proc proc /proc && exec bash "$@"' bash "$0" "$@"
+  fi
+  exec flock -o -w 900 "$PIRWEN_ORCA_LOCK" unshare --user --map-current-user --pid --fork --mount-proc bash "$0" "$@"
 fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/x11-session.sh"
