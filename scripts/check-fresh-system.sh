@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Proves the README's set-up on a fresh Debian 12: builds a minimal system
 # (mmdebstrap's minbase variant from this machine's apt sources, in either
-# form (scripts/bookworm-sources.py), without
-# recommends, so that nothing the project needs is there yet), clones the
-# project's committed HEAD into it and runs there, as a newcomer would with
-# no display, every command line of the README's "Building from source" as
-# written, each of which must succeed:
+# form, scripts/bookworm-sources.py; without recommends, so that nothing the
+# project needs is there yet), clones the project's committed HEAD into it
+# and runs there, as a newcomer would with no display, every command line of
+# the README's "Building from source" as written, each of which must succeed:
 #   ./run and ./run web must install what they need, build, and leave their
 #   screenshots; the install into /usr/local and its removal must leave
 #   /usr/local as it was; the plain cmake lines get only the packages the
 #   README names beside them.
+# Then the .deb and the web zip built there are compared with this
+# machine's, where the toolchains' versions agree.
 # With --full it then runs ./test there too, every stage but fresh_system
 # (this check itself), or the stages named after it, and prints how long it
 # took. Whatever was mounted and built is removed afterwards, also after a

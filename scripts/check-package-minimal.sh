@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian package into a minimal Debian 12 system built here
-# (mmdebstrap's minbase variant from this machine's apt sources, in
-# either form (scripts/bookworm-sources.py), without
-# recommends), so that only what the package declares arrives, and checks
+# (mmdebstrap's minbase variant from this machine's apt sources, in either
+# form, scripts/bookworm-sources.py; without recommends), so that only what
+# the package declares arrives, and checks
 # there: "Arial Narrow" is matched to Liberation Sans Narrow; the window
 # starts, and the running process has the Liberation Sans Narrow, Liberation
 # Sans and DejaVu Sans files mapped; pirwen-keys 2 x2 prints 4; a purge
