@@ -18,7 +18,7 @@ CMAKE
 failed=0
 # configure TRAILER: the configure's output with a changelog whose entry ends so.
 configure() {
-  printf 'pirwen (1.0.0-1) unstable; urgency=medium\n\n  * An entry.\n\n%s\n' "$1" >"$work/changelog"
+  printf 'pirwen (0.0.1-1) unstable; urgency=medium\n\n  * An entry.\n\n%s\n' "$1" >"$work/changelog"
   rm -rf "$work/build"
   cmake -S "$work" -B "$work/build" -DPIRWEN_CHANGELOG="$work/changelog" 2>&1
 }
