@@ -3,10 +3,10 @@
 of ten that ScaleByPowerOfTen multiplies and divides by.
 
 Each entry is computed with exact integers and rounded to a 64-bit significand,
-nearest with ties to even, then written both as a hexadecimal floating literal (significand *
-2^exponent), which the compiler reads without any rounding, and as its sign
-and biased exponent with its significand: the x87 path takes the first, the
-portable path the second.
+nearest with ties to even, then written as its bits: the sign and biased
+exponent, and the significand. The product's arithmetic and the x87 reference
+of the benchmarks both build their values from these bits, so the two cannot
+hold different tables.
 
 Usage: tools/gen_pow10_tables.py > core/src/pow10_tables.inc
 """
@@ -33,7 +33,7 @@ def table(name, powers):
     for k in powers:
         sig, exp = nearest_extended(10 ** k)
         biased = exp + 63 + 16383
-        lines.append(f"    PIRWEN_EXTENDED_CONSTANT(0x{sig:016X}p{exp:+d}L, 0x{biased:04X}, 0x{sig:016X}u),  // 10^{k}")
+        lines.append(f"    PIRWEN_EXTENDED_CONSTANT(0x{biased:04X}, 0x{sig:016X}u),  // 10^{k}")
     lines.append("};")
     return "\n".join(lines)
 

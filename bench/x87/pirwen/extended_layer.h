@@ -19,8 +19,16 @@ using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "Extended must be the x87 80-bit format with a 64-bit significand");
 
-// An extended constant: the hexadecimal literal, not its bits.
-#define PIRWEN_EXTENDED_CONSTANT(literal, signExponent, significand) (literal)
+// An extended constant, from its bits: the x87 format's 10 bytes (the
+// significand, then the sign and exponent) and the padding of long double.
+struct ExtendedImage {
+    std::uint64_t significand;
+    std::uint16_t signExponent;
+    std::uint16_t padding[(sizeof(long double) - 10) / 2];
+};
+static_assert(sizeof(ExtendedImage) == sizeof(long double));
+#define PIRWEN_EXTENDED_CONSTANT(signExponent, significand) \
+    (__builtin_bit_cast(long double, ::pirwen::PIRWEN_PATH::ExtendedImage{(significand), (signExponent), {}}))
 
 // --- Operations, each rounded once to a 64-bit significand -----------------
 
@@ -44,8 +52,6 @@ inline bool Equal(Extended a, Extended b) noexcept { return a == b; }
 // Exact: every double is an extended value.
 inline Extended Widen(double d) noexcept { return static_cast<Extended>(d); }
 inline Extended FromUInt64(std::uint64_t v) noexcept { return static_cast<Extended>(v); }
-// A digit's value, 0 .. 9.
-inline Extended FromSmallInt(int v) noexcept { return static_cast<Extended>(v); }
 inline Extended MulTenAdd(Extended m, int digit) noexcept { return m * 10 + static_cast<Extended>(digit); }
 
 inline bool IsInfinite(Extended a) noexcept { return __builtin_isinf(a); }

@@ -41,19 +41,16 @@ inline namespace PIRWEN_PATH {
 
 // --- Named constants -------------------------------------------------------
 
-inline constexpr Extended kExtendedZero = PIRWEN_EXTENDED_CONSTANT(0x0p0L, 0x0000, 0x0000000000000000u);
-inline constexpr Extended kExtendedOne = PIRWEN_EXTENDED_CONSTANT(0x1p0L, 0x3FFF, 0x8000000000000000u);
-inline constexpr Extended kExtendedTen = PIRWEN_EXTENDED_CONSTANT(0xAp0L, 0x4002, 0xA000000000000000u);
-inline constexpr Extended kExtendedHundred = PIRWEN_EXTENDED_CONSTANT(0x64p0L, 0x4005, 0xC800000000000000u);
-inline constexpr Extended kExtendedInfinity =
-    PIRWEN_EXTENDED_CONSTANT(__builtin_infl(), 0x7FFF, 0x8000000000000000u);
+inline constexpr Extended kExtendedZero = PIRWEN_EXTENDED_CONSTANT(0x0000, 0x0000000000000000u);
+inline constexpr Extended kExtendedOne = PIRWEN_EXTENDED_CONSTANT(0x3FFF, 0x8000000000000000u);
+inline constexpr Extended kExtendedHundred = PIRWEN_EXTENDED_CONSTANT(0x4005, 0xC800000000000000u);
+inline constexpr Extended kExtendedInfinity = PIRWEN_EXTENDED_CONSTANT(0x7FFF, 0x8000000000000000u);
 
 // --- The store into a double register -------------------------------------
 
 // Magnitudes from 2^1024 - 2^970 (the midpoint between the largest double and
 // 2^1024, which itself rounds up) do not fit a double.
-inline constexpr Extended kDoubleStoreLimit =
-    PIRWEN_EXTENDED_CONSTANT(0x1.fffffffffffffp1023L + 0x1p970L, 0x43FE, 0xFFFFFFFFFFFFFC00u);
+inline constexpr Extended kDoubleStoreLimit = PIRWEN_EXTENDED_CONSTANT(0x43FE, 0xFFFFFFFFFFFFFC00u);
 
 // Rounds x to a double, nearest with ties to even, with gradual underflow.
 // Raises EOverflow before anything is written when x is too large.

@@ -1,8 +1,7 @@
 // Extended as the integer arithmetic of soft_extended.h. A constant is
-// written both as a hexadecimal long double literal and as its bits; only
-// the bits are taken here (the literal serves the x87 reference of the
-// benchmarks, which replaces this header). Included by pirwen/extended.h,
-// after ExtendedBits.
+// written as its bits, from which the x87 reference of the benchmarks (which
+// replaces this header) builds its long double too. Included by
+// pirwen/extended.h, after ExtendedBits.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +14,7 @@ inline namespace PIRWEN_PATH {
 
 using Extended = soft::Float80;
 
-#define PIRWEN_EXTENDED_CONSTANT(literal, signExponent, significand) \
-    (::pirwen::soft::Float80{(significand), (signExponent)})
+#define PIRWEN_EXTENDED_CONSTANT(signExponent, significand) (::pirwen::soft::Float80{(significand), (signExponent)})
 
 inline Extended Add(Extended a, Extended b) noexcept { return soft::Add(a, b); }
 inline Extended Sub(Extended a, Extended b) noexcept { return soft::Sub(a, b); }
@@ -37,9 +35,8 @@ inline bool Equal(Extended a, Extended b) noexcept { return soft::Compare(a, b) 
 // Exact: every double is an extended value.
 inline Extended Widen(double d) noexcept { return soft::FromDouble(d); }
 inline Extended FromUInt64(std::uint64_t v) noexcept { return soft::FromUInt64(v); }
-// A digit's value, 0 .. 9.
-inline Extended FromSmallInt(int v) noexcept { return soft::FromUInt64(static_cast<std::uint64_t>(v)); }
-// Add(Mul(m, 10), FromSmallInt(digit)), rounded twice as those are.
+// m * 10 + digit (a digit's value, 0 .. 9), as Add(Mul(m, 10),
+// FromUInt64(digit)): rounded twice, as those are.
 inline Extended MulTenAdd(Extended m, int digit) noexcept { return soft::MulTenAdd(m, static_cast<unsigned>(digit)); }
 
 inline bool IsInfinite(Extended a) noexcept {
