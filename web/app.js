@@ -136,8 +136,6 @@ document.getElementById('client').addEventListener('keydown', (event) => {
 // The factor by which a touch screen draws the window (app.css), taken at
 // load and when the orientation changes, not on other resizes, so that an
 // on-screen keyboard does not rescale it.
-const WINDOW_WIDTH = 224;
-const WINDOW_HEIGHT = 305;
 const coarsePointer = matchMedia('(pointer: coarse)');
 function fitTouchScreen() {
   const root = document.documentElement;
@@ -148,7 +146,9 @@ function fitTouchScreen() {
   const body = getComputedStyle(document.body);
   const width = root.clientWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
   const height = window.innerHeight - parseFloat(body.paddingTop) - parseFloat(body.paddingBottom);
-  const scale = Math.min(width / WINDOW_WIDTH, height / WINDOW_HEIGHT);
+  const size = getComputedStyle(root);  // the window's size, written once in app.css
+  const scale = Math.min(width / parseFloat(size.getPropertyValue('--window-width')),
+    height / parseFloat(size.getPropertyValue('--window-height')));
   if (scale > 0) root.style.setProperty('--touch-scale', String(scale));
 }
 fitTouchScreen();

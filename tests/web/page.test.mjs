@@ -185,9 +185,10 @@ describe('on a touch screen', () => {
     test(`${name}: the window fills the width or the height, every key keeps its place, taps work`, async () => {
       const { page, context } = await touchPage(width, height);
       const { keys, window: box, scrollsAcross } = await layout(page);
-      const scale = Math.min(width / 224, height / 305);
-      assert.ok(Math.abs(box.width - 224 * scale) < 1 && Math.abs(box.height - 305 * scale) < 1,
-        `the window is ${box.width} x ${box.height}`);
+      assert.ok(Math.abs(box.width - width) < 1 || Math.abs(box.height - height) < 1,
+        `the window is ${box.width} x ${box.height}, filling neither`);
+      assert.ok(Math.abs(box.width / box.height - 224 / 305) < 0.005, `not the window's 224 x 305 shape: ${box.width} x ${box.height}`);
+      const scale = box.width / 224;
       assert.ok(box.left >= -0.5 && box.right <= width + 0.5 && box.bottom <= height + 0.5, 'nothing is cut off');
       assert.ok(Math.abs(box.left - (width - box.width) / 2) < 1, 'centred across');
       assert.equal(scrollsAcross, false, 'no horizontal scrolling');
