@@ -54,7 +54,7 @@ void RegisterAll() {
 #if defined(PIRWEN_BENCH_X87)
     x87::RegisterPathBenchmarks();
 #endif
-    portable::RegisterPathBenchmarks();
+    integer::RegisterPathBenchmarks();
     for (const Group& group : kReadGroups)
         benchmark::RegisterBenchmark((std::string("strtold/") + group.name).c_str(), StrtoldGroup, group);
     for (const auto* groups : {&kReadGroups, &kValueOnlyGroups})

@@ -1,5 +1,5 @@
 // The core's conversions and keys, for the core this file is built for: it
-// is compiled once against the product's core (portable) and, on x86, once
+// is compiled once against the product's core (integer) and, on x86, once
 // against the x87 reference core, and each registers its benchmarks under
 // its core's name, so that one run times both.
 #include <benchmark/benchmark.h>

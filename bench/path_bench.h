@@ -6,7 +6,7 @@ namespace bench {
 namespace x87 {
 void RegisterPathBenchmarks();
 }
-namespace portable {
+namespace integer {
 void RegisterPathBenchmarks();
 }
 }  // namespace bench

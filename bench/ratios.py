@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Turns pirwen_bench's JSON output into tables by kind of text: each
-arithmetic path that the run timed (x87, portable), the C library's strtold
+arithmetic path that the run timed (x87, integer), the C library's strtold
 and snprintf, and their ratios.
 
 Usage:
@@ -40,12 +40,12 @@ def ratio(a, b):
 
 def main():
     m = medians(sys.argv[1])
-    paths = [p for p in ("x87", "portable") if any(f"[{p}]/" in name for name in m)]
-    both = paths == ["x87", "portable"]
+    paths = [p for p in ("x87", "integer") if any(f"[{p}]/" in name for name in m)]
+    both = paths == ["x87", "integer"]
     for ours, theirs in (("ParseNumber", "strtold"), ("FormatNumber", "snprintf")):
         head = ["kind of text"] + [f"{ours} [{p}]" for p in paths]
         if both:
-            head.append("portable ÷ x87")
+            head.append("integer ÷ x87")
         head += [theirs, f"{theirs} ÷ {ours} [{paths[-1]}]"]
         print("| " + " | ".join(head) + " |")
         print("|" + "---|" * len(head))
@@ -55,7 +55,7 @@ def main():
                 continue
             row = [kind.replace("_", " ")] + [cell(ours_t[p]) for p in paths]
             if both:
-                row.append(ratio(ours_t["portable"], ours_t["x87"]))
+                row.append(ratio(ours_t["integer"], ours_t["x87"]))
             lib = m.get(f"{theirs}/{kind}")
             row += [cell(lib), ratio(lib, ours_t[paths[-1]])]
             print("| " + " | ".join(row) + " |")
@@ -69,13 +69,13 @@ def main():
         print("| " + " | ".join(row) + " |")
     print()
 
-    print("| key | " + " | ".join(f"PressKey [{p}]" for p in paths) + (" | portable ÷ x87 |" if both else " |"))
+    print("| key | " + " | ".join(f"PressKey [{p}]" for p in paths) + (" | integer ÷ x87 |" if both else " |"))
     print("|" + "---|" * (len(paths) + 1 + (1 if both else 0)))
     for key, label in (("equals_short", '"=" with "+" pending, short numbers'), ("square_root", "x½")):
         t = {p: m.get(f"PressKey[{p}]/{key}") for p in paths}
         row = [label] + [cell(t[p]) for p in paths]
         if both:
-            row.append(ratio(t["portable"], t["x87"]))
+            row.append(ratio(t["integer"], t["x87"]))
         print("| " + " | ".join(row) + " |")
     for p in paths:
         press, parts = m.get(f"PressKey[{p}]/equals_short"), m.get(f"ParseNumber+FormatNumber[{p}]/equals_short")

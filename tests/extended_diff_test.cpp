@@ -1,4 +1,4 @@
-// The portable extended arithmetic against the x87 unit itself: the same
+// The integer extended arithmetic against the x87 unit itself: the same
 // operands through both, every bit of every result compared. The unit runs
 // under the calculator's control word 0x037F.
 //

@@ -1,4 +1,4 @@
-// The portable arithmetic on NaNs, infinities and non-canonical encodings,
+// The integer arithmetic on NaNs, infinities and non-canonical encodings,
 // against the x87 unit's answers kept as literals in
 // tests/vectors/extended_encodings.txt: checked on every build, those without
 // an x87 unit included.
@@ -18,7 +18,7 @@ namespace {
 using pirwen::test::FromHex;
 using pirwen::test::Hex;
 
-// What the portable arithmetic gives for one line, in the line's own terms.
+// What the integer arithmetic gives for one line, in the line's own terms.
 std::string Result(const std::string& op, const std::string& a, const std::string& b) {
     using namespace pirwen::soft;
     if (op == "add") return Hex(Add(FromHex(a), FromHex(b)));

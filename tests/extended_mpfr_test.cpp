@@ -1,4 +1,4 @@
-// The portable arithmetic against GNU MPFR, which shares no code with it: at
+// The integer arithmetic against GNU MPFR, which shares no code with it: at
 // precision 64 with the extended format's exponent range and subnormals
 // (mpfr_subnormalize), every finite operation must give the same bits. Runs
 // where no x87 unit exists as well.

@@ -1,4 +1,4 @@
-// Operands, and the tally of mismatches, for checking the portable extended
+// Operands, and the tally of mismatches, for checking the integer extended
 // arithmetic: a structured set, every exponent pattern crossed with every
 // significand pattern and both signs, and random operands, uniform in their
 // bits or clustered at the same edges.

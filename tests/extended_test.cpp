@@ -1,4 +1,4 @@
-// The store into a double register and the floating-point guard.
+// The store into a double register, and the error classes.
 #include <gtest/gtest.h>
 
 #include <cmath>

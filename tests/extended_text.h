@@ -1,5 +1,5 @@
 // 80-bit encodings and comparison results as text, the way the checks of the
-// portable arithmetic and tests/vectors/extended_encodings.txt write them:
+// integer arithmetic and tests/vectors/extended_encodings.txt write them:
 // "SSSS:MMMMMMMMMMMMMMMM", sign and exponent, then the significand, in hex.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The x87 unit itself, on operands given by their 80-bit encodings: the
-// independent reference of the portable arithmetic on x86. Callers load the
+// independent reference of the integer arithmetic on x86. Callers load the
 // calculator's control word 0x037F first.
 #pragma once
 

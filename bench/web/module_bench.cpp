@@ -1,5 +1,5 @@
 // The calculator's work by kind, in batches, for comparing the WebAssembly
-// module in a browser with the native portable build: reading display texts,
+// module in a browser with the native build: reading display texts,
 // writing values, "=" with "+" pending, and x½. The same source is built as
 // a WebAssembly module (timed from JavaScript in Chromium) and as a native
 // program (timed here); each batch runs every item of its kind `rounds`

@@ -1,9 +1,9 @@
 #!/usr/bin/env node
-// The web module's speed in Chromium against the native portable build, by
+// The web module's speed in Chromium against the native build, by
 // kind: reading display texts, writing values, "=" with "+" pending, x½.
 // Each kind runs in batches of at least 50 ms; the figure is the median of
 // 9 batches, in ns per item. Both WebAssembly builds are timed: with
-// unsigned __int128 (compiler-rt calls) and with the portable fallback.
+// unsigned __int128 (compiler-rt calls) and with the integer fallback.
 //
 // Usage: bench/web/run.mjs   (after cmake --build --preset web-bench and
 //                              cmake --build --preset bench)
@@ -57,7 +57,7 @@ await server.stop();
 
 const chromiumVersion = execFileSync(chromiumBinary, ['--version']).toString().trim();
 console.log(`${chromiumVersion}; ns per item, medians of 9 batches\n`);
-console.log('| kind | native portable | wasm, __int128 | ratio | wasm, no __int128 | ratio |');
+console.log('| kind | native | wasm, __int128 | ratio | wasm, no __int128 | ratio |');
 console.log('|---|---|---|---|---|---|');
 KINDS.forEach((kind, i) => {
   const n = native.get(kind);

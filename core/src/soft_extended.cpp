@@ -64,15 +64,16 @@ constexpr int CountLeadingZeros(U128 x) noexcept {
     return x.hi != 0 ? std::countl_zero(x.hi) : 64 + std::countl_zero(x.lo);
 }
 
-// The division of a 128-bit integer by a normalized 64-bit one (bit 63 set,
-// above the high half): the compiler's 128-bit arithmetic where there is
-// one, else 32-bit digits.
+// The full 128-bit product of two 64-bit integers.
 U128 Multiply(uint64_t a, uint64_t b) noexcept {
     U128 p;
     detail::Multiply64(a, b, p.hi, p.lo);
     return p;
 }
 
+// The division of a 128-bit integer by a normalized 64-bit one (bit 63 set,
+// above the high half): the processor's own on x86-64, the compiler's
+// 128-bit arithmetic where there is one, else 32-bit digits.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(PIRWEN_NO_INT128)
 
 // The processor's own 128-by-64-bit integer division: the quotient fits, as

@@ -5,5 +5,5 @@
 #pragma once
 
 #if !defined(PIRWEN_PATH)
-#define PIRWEN_PATH portable
+#define PIRWEN_PATH integer
 #endif

@@ -1,5 +1,5 @@
-// The x87 80-bit extended format carried out in integer arithmetic, for
-// processors and compilers whose long double is another format. Each
+// The x87 80-bit extended format carried out in integer arithmetic: the
+// product's one arithmetic, on every processor and compiler. Each
 // operation computes what the x87 unit computes under control word 0x037F:
 // 64-bit significand, nearest with ties to even, gradual underflow, every
 // exception masked (so an invalid operation gives the "real indefinite").
