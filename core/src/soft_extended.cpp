@@ -19,7 +19,6 @@ using std::uint64_t;
 using detail::kIntegerBit;
 using detail::RoundingBits;
 constexpr uint64_t kQuietBit = 0x4000000000000000u;
-constexpr int kMaxExponent = 0x7FFF;
 
 // --- 128-bit unsigned integers ----------------------------------------------
 
@@ -146,7 +145,7 @@ uint64_t IntegerRootAbove(U128 n) noexcept {
 
 enum class Kind { kZero, kFinite, kInfinity, kNaN, kUnsupported };
 
-constexpr int BiasedExponent(Float80 x) noexcept { return x.signExponent & kExponentMask; }
+constexpr int BiasedExponent(Float80 x) noexcept { return x.signExponent & kExtendedMaxExponent; }
 constexpr bool IsNegative(Float80 x) noexcept { return (x.signExponent & kSignBit) != 0; }
 
 // An unnormal (integer bit clear, exponent neither 0 nor all ones), a
@@ -155,7 +154,7 @@ constexpr bool IsNegative(Float80 x) noexcept { return (x.signExponent & kSignBi
 constexpr Kind Classify(Float80 x) noexcept {
     const int e = BiasedExponent(x);
     const bool integerBit = (x.significand & kIntegerBit) != 0;
-    if (e == kMaxExponent) {
+    if (e == kExtendedMaxExponent) {
         if (!integerBit) return Kind::kUnsupported;
         return (x.significand << 1) == 0 ? Kind::kInfinity : Kind::kNaN;
     }
@@ -165,11 +164,11 @@ constexpr Kind Classify(Float80 x) noexcept {
 
 constexpr Float80 Zero(bool negative) noexcept { return {0, static_cast<uint16_t>(negative ? kSignBit : 0)}; }
 constexpr Float80 Infinity(bool negative) noexcept {
-    return {kIntegerBit, static_cast<uint16_t>(kMaxExponent | (negative ? kSignBit : 0))};
+    return {kIntegerBit, static_cast<uint16_t>(kExtendedMaxExponent | (negative ? kSignBit : 0))};
 }
 constexpr Float80 Quiet(Float80 x) noexcept { return {x.significand | kQuietBit, x.signExponent}; }
 
-// A finite value as significand * 2^(exponent - kBias - 63). A denormal and a
+// A finite value as significand * 2^(exponent - kExtendedBias - 63). A denormal and a
 // pseudo-denormal (exponent 0) are taken with exponent 1, as the unit does.
 struct Unpacked {
     bool negative;
@@ -188,7 +187,7 @@ constexpr Unpacked Normalized(Unpacked u) noexcept {
     return {u.negative, u.exponent - shift, u.significand << shift};
 }
 
-// The one rounding: m * 2^(exponent - kBias - 127), m nonzero, rounded to a
+// The one rounding: m * 2^(exponent - kExtendedBias - 127), m nonzero, rounded to a
 // 64-bit significand, nearest with ties to even. Below the normal range the
 // value is first shifted to the subnormal precision, so that it is rounded
 // once there; beyond the largest finite value it is an infinity.
@@ -202,7 +201,7 @@ Float80 RoundPack(bool negative, int exponent, U128 m) noexcept {
     }
     uint64_t significand = m.hi;
     detail::RoundToNearestEven(significand, m.lo, exponent);
-    if (exponent >= kMaxExponent) return Infinity(negative);
+    if (exponent >= kExtendedMaxExponent) return Infinity(negative);
     return {significand, static_cast<uint16_t>(exponent | (negative ? kSignBit : 0))};
 }
 
@@ -284,7 +283,7 @@ Float80 MulGeneral(Float80 a, Float80 b) noexcept {
     }
     if (ka == Kind::kZero || kb == Kind::kZero) return Zero(negative);
     const Unpacked x = Unpack(a), y = Unpack(b);
-    return RoundPack(negative, x.exponent + y.exponent - kBias + 1, Multiply(x.significand, y.significand));
+    return RoundPack(negative, x.exponent + y.exponent - kExtendedBias + 1, Multiply(x.significand, y.significand));
 }
 
 }  // namespace detail
@@ -306,7 +305,7 @@ Float80 Div(Float80 a, Float80 b) noexcept {
     const U128 numerator = atLeast ? U128{x.significand >> 1, x.significand << 63} : U128{x.significand, 0};
     uint64_t remainder;
     const uint64_t quotient = Divide(numerator, y.significand, remainder);
-    return RoundPack(negative, x.exponent - y.exponent + kBias - (atLeast ? 0 : 1),
+    return RoundPack(negative, x.exponent - y.exponent + kExtendedBias - (atLeast ? 0 : 1),
                      U128{quotient, RoundingBits(remainder, y.significand)});
 }
 
@@ -322,7 +321,7 @@ Float80 Sqrt(Float80 a) noexcept {
     const Unpacked x = Normalized(Unpack(a));
     // x = (s / 2^63) * 2^k. With k even the root of s * 2^63 is the root of
     // x scaled to [2^63, 2^64); with k odd, of s * 2^64.
-    const int k = x.exponent - kBias;
+    const int k = x.exponent - kExtendedBias;
     U128 radicand = (k & 1) != 0 ? U128{x.significand, 0} : U128{x.significand >> 1, x.significand << 63};
     uint64_t root;
     U128 remainder;
@@ -344,7 +343,7 @@ Float80 Sqrt(Float80 a) noexcept {
     // exactly when the remainder exceeds r.
     uint64_t below = 0;
     if (!IsZero(remainder)) below = Less(U128{0, root}, remainder) ? kIntegerBit | 1 : 1;
-    return RoundPack(false, kBias + (k >> 1), U128{root, below});
+    return RoundPack(false, kExtendedBias + (k >> 1), U128{root, below});
 }
 
 Ordering Compare(Float80 a, Float80 b) noexcept {
@@ -376,14 +375,14 @@ Float80 FromDouble(double d) noexcept {
     const uint16_t sign = negative ? kSignBit : 0;
     if (e == 0x7FF) {
         if (fraction == 0) return Infinity(negative);
-        return {kIntegerBit | kQuietBit | fraction << 11, static_cast<uint16_t>(kMaxExponent | sign)};
+        return {kIntegerBit | kQuietBit | fraction << 11, static_cast<uint16_t>(kExtendedMaxExponent | sign)};
     }
     if (e == 0) {
         if (fraction == 0) return Zero(negative);
         const int shift = std::countl_zero(fraction);
-        return {fraction << shift, static_cast<uint16_t>((kBias + 63 - 1074 - shift) | sign)};
+        return {fraction << shift, static_cast<uint16_t>((kExtendedBias + 63 - 1074 - shift) | sign)};
     }
-    return {kIntegerBit | fraction << 11, static_cast<uint16_t>((e - 1023 + kBias) | sign)};
+    return {kIntegerBit | fraction << 11, static_cast<uint16_t>((e - 1023 + kExtendedBias) | sign)};
 }
 
 double ToDouble(Float80 x) noexcept {
@@ -397,7 +396,7 @@ double ToDouble(Float80 x) noexcept {
         case Kind::kFinite: {
             const Unpacked u = Normalized(Unpack(x));
             // u = (s / 2^63) * 2^k; the double's biased exponent would be k + 1023.
-            const int exponent = u.exponent - kBias + 1023;
+            const int exponent = u.exponent - kExtendedBias + 1023;
             // Bits of s below the double's last place: 11 for a normal double,
             // more below its range (2^-1074 is the last place there).
             const int shift = exponent >= 1 ? 11 : 12 - exponent;
@@ -426,7 +425,7 @@ double ToDouble(Float80 x) noexcept {
 std::uint64_t RoundToUInt64(Float80 x) noexcept {
     const int e = BiasedExponent(x);
     if (e == 0) return 0;  // zero, or far below one half
-    const int k = e - kBias;
+    const int k = e - kExtendedBias;
     if (k >= 63) return x.significand;
     if (k < -1) return 0;
     const int shift = 63 - k;  // 1 .. 64

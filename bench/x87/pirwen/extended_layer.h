@@ -3,13 +3,14 @@
 // extended_layer.h on the include path, and PIRWEN_PATH=x87. The benchmark
 // runs it under the calculator's control word 0x037F (64-bit significand,
 // nearest with ties to even, all exceptions masked), which it loads itself.
-// Included by pirwen/extended.h, after ExtendedBits.
+// It gives the names that core/include/pirwen/extended_layer.h lists.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "pirwen/extended_bits.h"
 #include "pirwen/extended_path.h"
 
 namespace pirwen {
@@ -67,7 +68,7 @@ inline ExtendedBits Decompose(Extended x) noexcept {
     std::uint16_t signExp;
     std::memcpy(&bits.significand, raw, 8);
     std::memcpy(&signExp, raw + 8, 2);
-    bits.biasedExponent = signExp & 0x7FFF;
+    bits.biasedExponent = signExp & kExtendedMaxExponent;
     bits.negative = (signExp & 0x8000) != 0;
     return bits;
 }
@@ -75,7 +76,7 @@ inline ExtendedBits Decompose(Extended x) noexcept {
 inline Extended Compose(ExtendedBits bits) noexcept {
     unsigned char raw[sizeof(Extended)] = {};
     const std::uint16_t signExp =
-        static_cast<std::uint16_t>((bits.biasedExponent & 0x7FFF) | (bits.negative ? 0x8000 : 0));
+        static_cast<std::uint16_t>((bits.biasedExponent & kExtendedMaxExponent) | (bits.negative ? 0x8000 : 0));
     std::memcpy(raw, &bits.significand, 8);
     std::memcpy(raw + 8, &signExp, 2);
     Extended x;

@@ -12,26 +12,8 @@
 #include <cstdint>
 
 #include "pirwen/errors.h"
+#include "pirwen/extended_bits.h"
 #include "pirwen/extended_path.h"
-
-namespace pirwen {
-inline namespace PIRWEN_PATH {
-
-// --- Bit layout ------------------------------------------------------------
-
-// The x87 encoding: sign and 15-bit biased exponent, 64-bit significand with
-// an explicit integer bit.
-struct ExtendedBits {
-    std::uint64_t significand;
-    std::uint16_t biasedExponent;  // 0 .. 32767
-    bool negative;
-};
-
-inline constexpr int kExtendedBias = 16383;
-inline constexpr std::uint16_t kExtendedMaxExponent = 32767;
-
-}  // namespace PIRWEN_PATH
-}  // namespace pirwen
 
 // Extended, PIRWEN_EXTENDED_CONSTANT and the operations, each rounded once.
 #include "pirwen/extended_layer.h"

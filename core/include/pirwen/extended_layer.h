@@ -1,11 +1,19 @@
-// Extended as the integer arithmetic of soft_extended.h. A constant is
-// written as its bits, from which the x87 reference of the benchmarks (which
-// replaces this header) builds its long double too. Included by
-// pirwen/extended.h, after ExtendedBits.
+// Extended as the integer arithmetic of soft_extended.h. Every layer gives
+// the core these names, in pirwen's inline namespace PIRWEN_PATH:
+//   Extended, and PIRWEN_EXTENDED_CONSTANT(signExponent, significand);
+//   Add, Sub, Mul, Div, Neg, Abs, Sqrt, each rounded once;
+//   Divisor, MakeDivisor and Div by a Divisor;
+//   Less and Equal; IsInfinite;
+//   Widen (from a double), FromUInt64, MulTenAdd;
+//   RoundToDouble, RoundToUInt64; Decompose and Compose (ExtendedBits).
+// The x87 reference of the benchmarks (bench/x87/pirwen/extended_layer.h)
+// gives the same names over the unit, and builds each constant from the
+// same bits. Included by pirwen/extended.h.
 #pragma once
 
 #include <cstdint>
 
+#include "pirwen/extended_bits.h"
 #include "pirwen/extended_path.h"
 #include "pirwen/soft_extended.h"
 
@@ -40,20 +48,20 @@ inline Extended FromUInt64(std::uint64_t v) noexcept { return soft::FromUInt64(v
 inline Extended MulTenAdd(Extended m, int digit) noexcept { return soft::MulTenAdd(m, static_cast<unsigned>(digit)); }
 
 inline bool IsInfinite(Extended a) noexcept {
-    return (a.signExponent & soft::kExponentMask) == kExtendedMaxExponent && a.significand == 0x8000000000000000u;
+    return (a.signExponent & kExtendedMaxExponent) == kExtendedMaxExponent && a.significand == 0x8000000000000000u;
 }
 
 // Rounds x to a double, nearest with ties to even, with gradual underflow.
 inline double RoundToDouble(Extended x) noexcept { return soft::ToDouble(x); }
 
 inline ExtendedBits Decompose(Extended x) noexcept {
-    return {x.significand, static_cast<std::uint16_t>(x.signExponent & soft::kExponentMask),
+    return {x.significand, static_cast<std::uint16_t>(x.signExponent & kExtendedMaxExponent),
             (x.signExponent & soft::kSignBit) != 0};
 }
 
 inline Extended Compose(ExtendedBits bits) noexcept {
     return {bits.significand,
-            static_cast<std::uint16_t>((bits.biasedExponent & 0x7FFF) | (bits.negative ? soft::kSignBit : 0))};
+            static_cast<std::uint16_t>((bits.biasedExponent & kExtendedMaxExponent) | (bits.negative ? soft::kSignBit : 0))};
 }
 
 // Rounds 0 <= x < 2^64 to an integer, nearest with ties to even.

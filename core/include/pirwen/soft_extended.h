@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "pirwen/extended_bits.h"
+
 // The 80-bit encoding: an explicit 64-bit significand, and the sign with the
 // 15-bit biased exponent. In a namespace of its own, so that argument lookup
 // does not find the operations below beside the layer's own of the same names.
@@ -33,8 +35,6 @@ using soft_encoding::Divisor;
 using soft_encoding::Float80;
 
 inline constexpr std::uint16_t kSignBit = 0x8000;
-inline constexpr std::uint16_t kExponentMask = 0x7FFF;
-inline constexpr int kBias = 16383;
 // Sign set, exponent all ones, significand C000000000000000.
 inline constexpr Float80 kIndefinite{0xC000000000000000u, 0xFFFF};
 
@@ -61,8 +61,8 @@ inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
 
 // Both operands normal: integer bit set, exponent neither 0 nor all ones.
 constexpr bool BothNormal(Float80 a, Float80 b) noexcept {
-    const unsigned ea = (a.signExponent & kExponentMask) - 1u, eb = (b.signExponent & kExponentMask) - 1u;
-    return ea < kExponentMask - 1u && eb < kExponentMask - 1u && ((a.significand & b.significand) >> 63) != 0;
+    const unsigned ea = (a.signExponent & kExtendedMaxExponent) - 1u, eb = (b.signExponent & kExtendedMaxExponent) - 1u;
+    return ea < kExtendedMaxExponent - 1u && eb < kExtendedMaxExponent - 1u && ((a.significand & b.significand) >> 63) != 0;
 }
 
 // The one rounding of every extended result: the significand hi with the
@@ -85,7 +85,7 @@ constexpr void RoundToNearestEven(std::uint64_t& hi, std::uint64_t lo, int& expo
 constexpr bool RoundNormal(bool negative, int exponent, std::uint64_t hi, std::uint64_t lo, Float80& result) noexcept {
     if (exponent < 1) return false;
     RoundToNearestEven(hi, lo, exponent);
-    if (exponent >= kExponentMask) return false;
+    if (exponent >= kExtendedMaxExponent) return false;
     result = {hi, static_cast<std::uint16_t>(exponent | (negative ? kSignBit : 0))};
     return true;
 }
@@ -96,9 +96,9 @@ constexpr bool AddFast(Float80 a, Float80 b, bool subtract, Float80& result) noe
     const bool negative = (a.signExponent & kSignBit) != 0;
     if (!BothNormal(a, b) || (negative != ((b.signExponent & kSignBit) != 0)) != subtract) return false;
     Float80 x = a, y = b;
-    if ((x.signExponent & kExponentMask) < (y.signExponent & kExponentMask)) std::swap(x, y);
-    const int exponent = x.signExponent & kExponentMask;
-    const int d = exponent - (y.signExponent & kExponentMask);
+    if ((x.signExponent & kExtendedMaxExponent) < (y.signExponent & kExtendedMaxExponent)) std::swap(x, y);
+    const int exponent = x.signExponent & kExtendedMaxExponent;
+    const int d = exponent - (y.signExponent & kExtendedMaxExponent);
     // The sum's top 64 bits in hi; below them in lo the next 64 bits, with
     // bit 0 set if anything nonzero lies further down.
     std::uint64_t hi = x.significand, lo;
@@ -129,7 +129,7 @@ inline bool MulFast(Float80 a, Float80 b, Float80& result) noexcept {
     std::uint64_t hi, lo;
     Multiply64(a.significand, b.significand, hi, lo);
     const bool negative = ((a.signExponent ^ b.signExponent) & kSignBit) != 0;
-    const int exponent = (a.signExponent & kExponentMask) + (b.signExponent & kExponentMask) - kBias;
+    const int exponent = (a.signExponent & kExtendedMaxExponent) + (b.signExponent & kExtendedMaxExponent) - kExtendedBias;
     // The product of two normal significands has its top bit at 127 or 126.
     if ((hi >> 63) != 0) return RoundNormal(negative, exponent + 1, hi, lo, result);
     return RoundNormal(negative, exponent, hi << 1 | lo >> 63, lo << 1, result);
@@ -196,7 +196,7 @@ inline bool DivFast(Float80 a, Float80 b, std::uint64_t reciprocal, Float80& res
                                            : DivideByReciprocal(x, 0, y, reciprocal, remainder);
     const bool negative = ((a.signExponent ^ b.signExponent) & kSignBit) != 0;
     const int exponent =
-        (a.signExponent & kExponentMask) - (b.signExponent & kExponentMask) + kBias - (atLeast ? 0 : 1);
+        (a.signExponent & kExtendedMaxExponent) - (b.signExponent & kExtendedMaxExponent) + kExtendedBias - (atLeast ? 0 : 1);
     return RoundNormal(negative, exponent, quotient, RoundingBits(remainder, y), result);
 }
 
@@ -205,7 +205,7 @@ inline bool DivFast(Float80 a, Float80 b, std::uint64_t reciprocal, Float80& res
 // product with ten then has its last place at 1 or above: shifts and adds.
 inline bool MulTenAddFast(Float80 m, unsigned digit, Float80& result) noexcept {
     const unsigned e = m.signExponent;  // the sign bit clear
-    if (e < kBias + 60 || e > kExponentMask - 8 || (m.significand >> 63) == 0) return false;
+    if (e < kExtendedBias + 60 || e > kExtendedMaxExponent - 8 || (m.significand >> 63) == 0) return false;
     // 10m = 8m + 2m, below 2^68: its top bit is bit 66 or 67 of hi:lo.
     const std::uint64_t lo = m.significand << 1, hi0 = m.significand >> 63;
     std::uint64_t low = (m.significand << 3) + lo;
@@ -220,7 +220,7 @@ inline bool MulTenAddFast(Float80 m, unsigned digit, Float80& result) noexcept {
     }
     // The digit against s's last place, 2^u with u >= 0: what it adds to s,
     // and below s's last place the rest, as a fraction of it.
-    const int u = exponent - kBias - 63;
+    const int u = exponent - kExtendedBias - 63;
     std::uint64_t add = 0, below = 1;  // far below: only that it is not zero
     if (u == 0) {
         add = digit;
@@ -271,7 +271,7 @@ inline Float80 Div(Float80 a, const Divisor& b) noexcept {
 
 Float80 Sqrt(Float80 a) noexcept;
 constexpr Float80 Neg(Float80 a) noexcept { return {a.significand, static_cast<std::uint16_t>(a.signExponent ^ kSignBit)}; }
-constexpr Float80 Abs(Float80 a) noexcept { return {a.significand, static_cast<std::uint16_t>(a.signExponent & kExponentMask)}; }
+constexpr Float80 Abs(Float80 a) noexcept { return {a.significand, static_cast<std::uint16_t>(a.signExponent & kExtendedMaxExponent)}; }
 
 // Comparison as FUCOM does it: a NaN or an unsupported encoding is unordered.
 enum class Ordering { kLess, kEqual, kGreater, kUnordered };
@@ -282,7 +282,7 @@ Float80 FromDouble(double d) noexcept;
 constexpr Float80 FromUInt64(std::uint64_t v) noexcept {
     if (v == 0) return {0, 0};
     const int shift = std::countl_zero(v);
-    return {v << shift, static_cast<std::uint16_t>(kBias + 63 - shift)};
+    return {v << shift, static_cast<std::uint16_t>(kExtendedBias + 63 - shift)};
 }
 
 // Add(Mul(m, 10), FromUInt64(digit)) for 0 <= digit <= 9, with its two
