@@ -124,7 +124,7 @@ TEST_F(UnitControlWord, StructuredOperandsAgreeBitForBit) {
         Tally tally{op.name};
         for (Float80 a : operands)
             for (Float80 b : operands) CheckBinary(op, a, b, tally);
-        EXPECT_GE(tally.cases, 46464u);
+        EXPECT_EQ(tally.cases, operands.size() * operands.size()) << op.name;  // every pair, none skipped
         EXPECT_EQ(tally.mismatches, 0u) << op.name;
     }
     Tally compare{"Compare"};

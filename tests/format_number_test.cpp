@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -108,11 +110,26 @@ TEST(FormatNumber, ClassifiesTopExponentEncodings) {
 }
 
 // The first estimate of the decimal exponent is one too high for doubles
-// from 2^-877 up to 10^-264; all of them still give 15-digit texts.
+// from 2^-877 up to 10^-264: each still gives its exact text (the rows are
+// tools/reference.py's), and none of the range a text with a leading zero
+// or another exponent.
 TEST(FormatNumber, RetriesWhenTheEstimateIsTooHigh) {
+    const struct {
+        std::uint64_t bits;
+        const char* text;
+    } rows[] = {
+        {0x0920000000000000u, "9.9241610332961E-265"},   // 2^-877
+        {0x0920000000000001u, "9.9241610332961E-265"},   // the next double
+        {0x0920040000000000u, "9.93385259680517E-265"},  // 2^-877 * (1 + 1/1024)
+        {0x09200C0000000000u, "9.95323572382333E-265"},  // 2^-877 * (1 + 3/1024)
+        {0x0920180000000000u, "9.98231041435056E-265"},  // 2^-877 * (1 + 6/1024)
+        {0x09201F4D0FF1038Bu, "9.99999999999999E-265"},
+        {0x09201F4D0FF1038Fu, "1E-264"},                  // the double below 10^-264
+    };
+    for (const auto& row : rows) EXPECT_EQ(FormatNumber(Widen(std::bit_cast<double>(row.bits))), row.text);
     for (double x = 0x1p-877; x < 1e-264; x *= 1.0001) {
         const std::string text = FormatNumber(Widen(x));
-        ASSERT_NE(text.find("E-26"), std::string::npos) << text;
+        ASSERT_TRUE(text.ends_with("E-265") || text == "1E-264") << text;
         ASSERT_NE(text[0], '0') << text;
     }
 }
