@@ -4,13 +4,14 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "pirwen/calc_core.h"
+#include "key_names.h"
 #include "test_support.h"
 
 namespace {
@@ -18,10 +19,10 @@ namespace {
 using pirwen::TCalcCore;
 using pirwen::TCalcKey;
 
-// A sequence is written as space-separated tokens: a key's caption ("1",
-// ".", "=", "+", "1/x", "x2", "%", with "C" for clear, "sqrt" for x½ and
-// "neg" for ±), or a text in single quotes that the user types over the
-// whole display.
+// A sequence is written as space-separated tokens: a key's name as the key
+// tapes write it (tests/key_names.h: "1", ".", "=", "+", "1/x", "x2", "%",
+// "clear", "sqrt", "neg"), or a text in single quotes that the user types
+// over the whole display.
 struct Outcome {
     std::string display;
     std::string lastError;  // class name of the error raised by the last key, or ""
@@ -29,17 +30,9 @@ struct Outcome {
 };
 
 TCalcKey KeyOf(const std::string& token) {
-    static const std::map<std::string, TCalcKey> keys = {
-        {"1", TCalcKey::ckDigit1},       {"2", TCalcKey::ckDigit2},   {"3", TCalcKey::ckDigit3},
-        {"4", TCalcKey::ckDigit4},       {"5", TCalcKey::ckDigit5},   {"6", TCalcKey::ckDigit6},
-        {"7", TCalcKey::ckDigit7},       {"8", TCalcKey::ckDigit8},   {"9", TCalcKey::ckDigit9},
-        {"0", TCalcKey::ckDigit0},       {".", TCalcKey::ckPoint},    {"=", TCalcKey::ckEquals},
-        {"/", TCalcKey::ckDivide},       {"*", TCalcKey::ckMultiply}, {"-", TCalcKey::ckSubtract},
-        {"+", TCalcKey::ckAdd},          {"C", TCalcKey::ckClear},    {"1/x", TCalcKey::ckReciprocal},
-        {"x2", TCalcKey::ckSquare},      {"sqrt", TCalcKey::ckSquareRoot},
-        {"%", TCalcKey::ckPercent},      {"neg", TCalcKey::ckNegate},
-    };
-    return keys.at(token);
+    for (const auto& [name, key] : pirwen::test::kKeyNames)
+        if (token == name) return key;
+    throw std::invalid_argument("no key named " + token);
 }
 
 Outcome Press(TCalcCore& core, const std::string& sequence, std::string display = "") {
@@ -100,9 +93,9 @@ TEST(TCalcCore, KeySequencesShowTheirTexts) {
         {.keys = "1 2 + 3 = =", .display = "27", .first = 12, .second = 15},
         {.keys = "1 2 + 3 = = =", .display = "39", .first = 12, .pending = '+'},
         {.keys = "5 =", .display = "0", .second = 5, .result = 0, .pending = '\0'},
-        {.keys = "C", .display = " "},
-        {.keys = "C 5 +", .display = "", .first = 5},
-        {.keys = "9 + C 1 =", .display = "10"},
+        {.keys = "clear", .display = " "},
+        {.keys = "clear 5 +", .display = "", .first = 5},
+        {.keys = "9 + clear 1 =", .display = "10"},
         {.keys = "1 + 2 = 4", .display = "34"},
         {.keys = "8 + 2 x2", .display = "4", .first = 2, .pending = '\0'},
         {.keys = "8 + 2 x2 =", .display = "0", .second = 4, .result = 0},
@@ -144,7 +137,7 @@ TEST(TCalcCore, FailedKeysLeaveTheStateOfTheirEarlierSteps) {
         {.keys = "'1E200' x2 +", .display = "1E400", .error = "EOverflow", .first = 1e200},
         // equals: reading fails, nothing changes
         {.keys = "=", .display = "", .error = "EConvertError", .first = 0, .second = 0, .result = 0, .pending = '\0'},
-        {.keys = "C =", .display = " ", .error = "EConvertError"},
+        {.keys = "clear =", .display = " ", .error = "EConvertError"},
         {.keys = "1 2 + =", .display = "", .error = "EConvertError", .first = 12, .second = 0, .result = 0, .pending = '+'},
         // equals: the store into SecondOperand overflows
         {.keys = "'1E400' =", .display = "1E400", .error = "EOverflow", .first = 0, .second = 0, .result = 0},
@@ -188,7 +181,7 @@ TEST(TCalcCore, ErrorsCarryTheTextOrTheirFixedMessage) {
 TEST(TCalcCore, CarriesOnAfterAFault) {
     TCalcCore core;
     EXPECT_EQ(Press(core, "5 / 0 =").lastError, "EZeroDivide");
-    EXPECT_EQ(Press(core, "C 2 =", "0").display, "2.5");
+    EXPECT_EQ(Press(core, "clear 2 =", "0").display, "2.5");
 
     TCalcCore other;
     EXPECT_EQ(Press(other, "7 + - 2 =").display, "5");
