@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -21,7 +22,6 @@
 #include "test_support.h"
 
 namespace pirwen::test::vectors {
-
 
 // Splits a vector line into fields: bare words, and quoted texts with
 // \" \\ and \xHH resolved.
@@ -109,77 +109,95 @@ struct Tape {
     std::string display;
 };
 
+// How a call into the core is made: around(call) runs call(), under
+// whatever conditions the test sets.
+using Around = std::function<void(const std::function<void()>&)>;
+
+// Each kind of line, answered in the line's own form.
+inline std::string ReplayParse(const std::vector<std::string>& f, Tape&, const Around& around) {
+    pirwen::test::SeparatorScope separator(f.at(1).at(0));
+    std::string result;
+    try {
+        Extended value{};
+        around([&] { value = pirwen::ParseNumber(f.at(2)); });
+        result = ExtendedHex(value);
+    } catch (const pirwen::EConvertError& error) {
+        result = error.Message() == pirwen::test::NotANumberMessage(f.at(2)) ? "EConvertError" : "wrong message";
+    }
+    return "parse " + Quoted(f[1]) + " " + Quoted(f[2]) + " " + result;
+}
+
+inline std::string ReplayFormat(const std::vector<std::string>& f, Tape&, const Around& around) {
+    pirwen::test::SeparatorScope separator(f.at(1).at(0));
+    const Extended value = ExtendedFromHex(f.at(2));
+    std::string text;
+    around([&] { text = pirwen::FormatNumber(value); });
+    return "format " + Quoted(f[1]) + " " + f[2] + " " + Quoted(text);
+}
+
+inline std::string ReplayScale(const std::vector<std::string>& f, Tape&, const Around& around) {
+    const Extended value = ExtendedFromHex(f.at(1));
+    const int k = std::stoi(f.at(2));
+    Extended scaled{};
+    around([&] { scaled = pirwen::ScaleByPowerOfTen(value, k); });
+    return "scale " + f[1] + " " + f[2] + " " + ExtendedHex(scaled);
+}
+
+inline std::string ReplayStore(const std::vector<std::string>& f, Tape&, const Around& around) {
+    std::string result;
+    try {
+        const Extended value = ExtendedFromHex(f.at(1));
+        double stored = 0;
+        around([&] { stored = pirwen::StoreDouble(value); });
+        result = DoubleHex(stored);
+    } catch (const pirwen::EOverflow&) {
+        result = "EOverflow";
+    }
+    return "store " + f[1] + " " + result;
+}
+
+// A tape starts a fresh calculator under the separator it names.
+inline std::string ReplayTape(const std::vector<std::string>& f, Tape& tape, const Around&) {
+    tape.core.emplace();
+    tape.display.clear();
+    pirwen::SetDecimalSeparator(f.at(2).at(0));
+    return "tape " + f.at(1) + " " + Quoted(f[2]);
+}
+
+// A key of the tape, or a text typed over the display; then the registers.
+inline std::string ReplayKey(const std::vector<std::string>& f, Tape& tape, const Around& around) {
+    const std::string& token = f.at(1);
+    std::string outcome = "ok";
+    const auto key = kKeys.find(token);
+    if (key == kKeys.end()) {
+        tape.display = token;  // a typed text
+    } else {
+        try {
+            std::string shown;
+            around([&] { shown = tape.core->PressKey(key->second, tape.display); });
+            tape.display = std::move(shown);
+        } catch (const pirwen::Exception& error) {
+            outcome = std::string(error.ClassName()) + " " + Quoted(error.Message());
+        }
+    }
+    const char pending = tape.core->PendingOperator();
+    return "key " + (key == kKeys.end() ? Quoted(token) : token) + " " + Quoted(tape.display) + " " +
+           DoubleHex(tape.core->FirstOperand()) + " " + DoubleHex(tape.core->SecondOperand()) + " " +
+           DoubleHex(tape.core->ResultValue()) + " " + (pending == '\0' ? std::string("none") : std::string(1, pending)) +
+           " " + outcome;
+}
+
+using Handler = std::string (*)(const std::vector<std::string>&, Tape&, const Around&);
+inline const std::map<std::string, Handler> kHandlers = {
+    {"parse", ReplayParse}, {"format", ReplayFormat}, {"scale", ReplayScale},
+    {"store", ReplayStore}, {"tape", ReplayTape},     {"key", ReplayKey},
+};
+
 // The core's answer to one vector line, in the line's own form: the line
 // itself when the core agrees.
-template <class Around>
-std::string Replay(const std::vector<std::string>& f, Tape& tape, Around&& around) {
-    const std::string& kind = f.at(0);
-    if (kind == "parse") {
-        pirwen::test::SeparatorScope separator(f.at(1).at(0));
-        std::string result;
-        try {
-            Extended value{};
-            around([&] { value = pirwen::ParseNumber(f.at(2)); });
-            result = ExtendedHex(value);
-        } catch (const pirwen::EConvertError& error) {
-            result = error.Message() == pirwen::test::NotANumberMessage(f.at(2)) ? "EConvertError" : "wrong message";
-        }
-        return "parse " + Quoted(f[1]) + " " + Quoted(f[2]) + " " + result;
-    }
-    if (kind == "format") {
-        pirwen::test::SeparatorScope separator(f.at(1).at(0));
-        const Extended value = ExtendedFromHex(f.at(2));
-        std::string text;
-        around([&] { text = pirwen::FormatNumber(value); });
-        return "format " + Quoted(f[1]) + " " + f[2] + " " + Quoted(text);
-    }
-    if (kind == "scale") {
-        const Extended value = ExtendedFromHex(f.at(1));
-        const int k = std::stoi(f.at(2));
-        Extended scaled{};
-        around([&] { scaled = pirwen::ScaleByPowerOfTen(value, k); });
-        return "scale " + f[1] + " " + f[2] + " " + ExtendedHex(scaled);
-    }
-    if (kind == "store") {
-        std::string result;
-        try {
-            const Extended value = ExtendedFromHex(f.at(1));
-            double stored = 0;
-            around([&] { stored = pirwen::StoreDouble(value); });
-            result = DoubleHex(stored);
-        } catch (const pirwen::EOverflow&) {
-            result = "EOverflow";
-        }
-        return "store " + f[1] + " " + result;
-    }
-    if (kind == "tape") {
-        tape.core.emplace();
-        tape.display.clear();
-        pirwen::SetDecimalSeparator(f.at(2).at(0));
-        return "tape " + f.at(1) + " " + Quoted(f[2]);
-    }
-    if (kind == "key") {
-        const std::string& token = f.at(1);
-        std::string outcome = "ok";
-        const auto key = kKeys.find(token);
-        if (key == kKeys.end()) {
-            tape.display = token;  // a typed text
-        } else {
-            try {
-                std::string shown;
-                around([&] { shown = tape.core->PressKey(key->second, tape.display); });
-                tape.display = std::move(shown);
-            } catch (const pirwen::Exception& error) {
-                outcome = std::string(error.ClassName()) + " " + Quoted(error.Message());
-            }
-        }
-        const char pending = tape.core->PendingOperator();
-        return "key " + (key == kKeys.end() ? Quoted(token) : token) + " " + Quoted(tape.display) + " " +
-               DoubleHex(tape.core->FirstOperand()) + " " + DoubleHex(tape.core->SecondOperand()) + " " +
-               DoubleHex(tape.core->ResultValue()) + " " + (pending == '\0' ? std::string("none") : std::string(1, pending)) +
-               " " + outcome;
-    }
-    return "unknown line kind " + kind;
+inline std::string Replay(const std::vector<std::string>& f, Tape& tape, const Around& around) {
+    const auto handler = kHandlers.find(f.at(0));
+    return handler == kHandlers.end() ? "unknown line kind " + f.at(0) : handler->second(f, tape, around);
 }
 
 // The vector lines of one file of tests/vectors/, comments left out, each with
