@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -126,7 +126,11 @@ TEST(FormatNumber, RetriesWhenTheEstimateIsTooHigh) {
         {0x09201F4D0FF1038Bu, "9.99999999999999E-265"},
         {0x09201F4D0FF1038Fu, "1E-264"},                  // the double below 10^-264
     };
-    for (const auto& row : rows) EXPECT_EQ(FormatNumber(Widen(std::bit_cast<double>(row.bits))), row.text);
+    for (const auto& row : rows) {
+        double x;  // by memcpy: not every C++20 library has std::bit_cast
+        std::memcpy(&x, &row.bits, sizeof x);
+        EXPECT_EQ(FormatNumber(Widen(x)), row.text);
+    }
     for (double x = 0x1p-877; x < 1e-264; x *= 1.0001) {
         const std::string text = FormatNumber(Widen(x));
         ASSERT_TRUE(text.ends_with("E-265") || text == "1E-264") << text;
