@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "extended_operands.h"
 #include "pirwen/number_text.h"
 #include "test_support.h"
 
@@ -81,6 +83,29 @@ TEST(PowerOfTenTables, MiddleEntriesAreNearestExtended) {
 TEST(PowerOfTenTables, HighEntriesAreNearestExtended) {
     for (int m = 1; m < pirwen::kHighPowerCount; ++m)
         ExpectNearest(pirwen::HighPowerOfTen(m), 512 * m);
+}
+
+// The scaling divides by each table entry through its reciprocal
+// (MakeDivisor, as the tables' divisors are made): for every entry, a row
+// that checks that division against the general one by the same power, on
+// every structured operand.
+TEST(PowerOfTenTables, EachReciprocalDividesAsTheGeneralDivision) {
+    std::vector<std::pair<int, Extended>> powers;
+    for (int i = 0; i < pirwen::kLowPowerCount; ++i) powers.emplace_back(i, pirwen::LowPowerOfTen(i));
+    for (int j = 1; j < pirwen::kMiddlePowerCount; ++j) powers.emplace_back(32 * j, pirwen::MiddlePowerOfTen(j));
+    for (int m = 1; m < pirwen::kHighPowerCount; ++m) powers.emplace_back(512 * m, pirwen::HighPowerOfTen(m));
+    const std::vector<Extended> operands = pirwen::test::StructuredOperands();
+    for (const auto& [k, power] : powers) {
+        const pirwen::Divisor divisor = pirwen::MakeDivisor(power);
+        int differing = 0;
+        for (const Extended a : operands) {
+            const Extended byReciprocal = pirwen::Div(a, divisor), general = pirwen::Div(a, power);
+            if (!(byReciprocal == general) && differing++ == 0)
+                ADD_FAILURE() << "10^" << k << ": " << pirwen::test::Hex(a) << " gives " << pirwen::test::Hex(byReciprocal)
+                              << ", the general division " << pirwen::test::Hex(general);
+        }
+        EXPECT_EQ(differing, 0) << "10^" << k;
+    }
 }
 
 TEST(ScaleByPowerOfTen, AppliesTheTablesInOrderAndSaturates) {
