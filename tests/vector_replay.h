@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "extended_text.h"
 #include "key_names.h"
 #include "pirwen/calc_core.h"
 #include "pirwen/number_text.h"
@@ -54,12 +55,6 @@ inline std::vector<std::string> Fields(const std::string& line) {
     return fields;
 }
 
-inline Extended ExtendedFromHex(const std::string& hex) {
-    const auto signExponent = static_cast<std::uint16_t>(std::stoul(hex.substr(0, 4), nullptr, 16));
-    return pirwen::Compose({std::stoull(hex.substr(4), nullptr, 16), static_cast<std::uint16_t>(signExponent & 0x7FFF),
-                            (signExponent & 0x8000) != 0});
-}
-
 inline std::string Hex(std::uint64_t bits, int digits) {
     std::ostringstream out;
     out << std::uppercase << std::hex;
@@ -67,11 +62,6 @@ inline std::string Hex(std::uint64_t bits, int digits) {
     out.fill('0');
     out << bits;
     return out.str();
-}
-
-inline std::string ExtendedHex(Extended x) {
-    const pirwen::ExtendedBits bits = pirwen::Decompose(x);
-    return Hex(bits.biasedExponent | (bits.negative ? 0x8000u : 0u), 4) + Hex(bits.significand, 16);
 }
 
 inline std::string DoubleHex(double d) {
@@ -120,7 +110,7 @@ inline std::string ReplayParse(const std::vector<std::string>& f, Tape&, const A
     try {
         Extended value{};
         around([&] { value = pirwen::ParseNumber(f.at(2)); });
-        result = ExtendedHex(value);
+        result = pirwen::test::Hex(value);
     } catch (const pirwen::EConvertError& error) {
         result = error.Message() == pirwen::test::NotANumberMessage(f.at(2)) ? "EConvertError" : "wrong message";
     }
@@ -129,24 +119,24 @@ inline std::string ReplayParse(const std::vector<std::string>& f, Tape&, const A
 
 inline std::string ReplayFormat(const std::vector<std::string>& f, Tape&, const Around& around) {
     pirwen::test::SeparatorScope separator(f.at(1).at(0));
-    const Extended value = ExtendedFromHex(f.at(2));
+    const Extended value = FromHex(f.at(2));
     std::string text;
     around([&] { text = pirwen::FormatNumber(value); });
     return "format " + Quoted(f[1]) + " " + f[2] + " " + Quoted(text);
 }
 
 inline std::string ReplayScale(const std::vector<std::string>& f, Tape&, const Around& around) {
-    const Extended value = ExtendedFromHex(f.at(1));
+    const Extended value = FromHex(f.at(1));
     const int k = std::stoi(f.at(2));
     Extended scaled{};
     around([&] { scaled = pirwen::ScaleByPowerOfTen(value, k); });
-    return "scale " + f[1] + " " + f[2] + " " + ExtendedHex(scaled);
+    return "scale " + f[1] + " " + f[2] + " " + pirwen::test::Hex(scaled);
 }
 
 inline std::string ReplayStore(const std::vector<std::string>& f, Tape&, const Around& around) {
     std::string result;
     try {
-        const Extended value = ExtendedFromHex(f.at(1));
+        const Extended value = FromHex(f.at(1));
         double stored = 0;
         around([&] { stored = pirwen::StoreDouble(value); });
         result = DoubleHex(stored);
