@@ -171,48 +171,107 @@ async function startDisplay() {
 // from LANG, and only from a locale that is installed.
 const posixLocale = (tag) => (tag === 'C' ? 'C.UTF-8' : `${tag.replace('-', '_')}.UTF-8`);
 
+// WebKitWebDriver, one per language, on the display: each answers for its
+// own MiniBrowser. addressFor(locale) starts one once; stop() ends them all.
+function webKitDrivers(display) {
+  const drivers = new Map();
+  return {
+    async addressFor(locale) {
+      if (!drivers.has(locale)) {
+        const port = await freePort();
+        const child = track(spawn('WebKitWebDriver', [`--port=${port}`],
+          { env: { ...process.env, DISPLAY: display, LANG: posixLocale(locale), LC_ALL: '' }, stdio: 'ignore' }));
+        const address = `http://127.0.0.1:${port}`;
+        await poll(() => fetch(`${address}/status`).then((r) => (r.ok ? true : undefined), () => undefined),
+          'WebKitWebDriver to answer');
+        drivers.set(locale, { child, address });
+      }
+      return drivers.get(locale).address;
+    },
+    async stop() {
+      for (const { child } of drivers.values()) await end(child);
+    },
+  };
+}
+
+// One browser session per language, for all the checks: each check's page
+// is on an origin of its own (front() in support.mjs), so no storage or
+// service worker carries over, and MiniBrowser, which at times does not
+// come up under load, starts once per language, not once per check.
+function webKitSessions(drivers) {
+  const sessions = new Map();
+  return {
+    sessionFor(locale) {
+      if (!sessions.has(locale)) {
+        sessions.set(locale, (async () => within(30000, 'WebKitWebDriver starting MiniBrowser',
+          new Builder().usingServer(await drivers.addressFor(locale)).withCapabilities({
+            browserName: 'MiniBrowser', pageLoadStrategy: 'none',
+            'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+          }).build()))());
+      }
+      return sessions.get(locale);
+    },
+    async quit() {
+      for (const pending of sessions.values()) {
+        await pending.then((driver) => within(30000, 'WebKitWebDriver: closing the browser', driver.quit()))
+          .catch(() => {});  // a browser that did not start or answer ends with its driver
+      }
+    },
+  };
+}
+
+// A check's page in a session's browser, behind the engines' one interface.
+async function webKitPage(driver, url) {
+  // Every command bounded: WebKitWebDriver answers each one in turn.
+  const command = (what, promise) => within(30000, `WebKitWebDriver: ${what}`, promise);
+  const goto = async (to) => {
+    await command('navigating', driver.get(to));
+    // Not waiting for the load, the browser may still show the page
+    // before, of another check: wait until the document is the new one.
+    const address = (text) => text.split('#')[0];
+    await poll(() => command('reading the address', driver.executeScript('return document.URL'))
+      .then((now) => (address(now) === address(to) || undefined)), `the page at ${address(to)}`);
+  };
+  await goto(url);
+  return {
+    goto,
+    click: (id) => command(`clicking #${id}`, driver.findElement(By.id(id)).click()),
+    clickAt: (x, y) => command('clicking', driver.actions().move({ x, y, origin: Origin.VIEWPORT }).click().perform()),
+    press: (key) => {
+      const keys = key.split('+').map((name) => seleniumKeys[name] ?? name);
+      const actions = driver.actions();
+      for (const k of keys) actions.keyDown(k);
+      for (const k of keys.reverse()) actions.keyUp(k);
+      return command(`pressing ${key}`, actions.perform());
+    },
+    type: (text) => command('typing', driver.actions().sendKeys(text).perform()),
+    call: async (fn, arg) => {
+      const answer = await command('running a script', driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+        Promise.resolve().then(() => (${fn})(arguments[0]))
+          .then((value) => done({ value }), (error) => done({ error: String(error) }));`, arg));
+      if ('error' in answer) throw new Error(answer.error);
+      return answer.value ?? undefined;
+    },
+    inject: (source) => command('running a script', driver.executeScript(source)),
+    // The check's page gone, and with it any work it still had.
+    close: () => goto('about:blank'),
+  };
+}
+
 async function startWebKit() {
   process.env.SE_OFFLINE = 'true';  // selenium never looks for a driver to download
   const { display, stop } = await startDisplay();
-  const drivers = new Map();  // one WebKitWebDriver per language
-  const driverFor = async (locale) => {
-    if (!drivers.has(locale)) {
-      const port = await freePort();
-      const child = track(spawn('WebKitWebDriver', [`--port=${port}`],
-        { env: { ...process.env, DISPLAY: display, LANG: posixLocale(locale), LC_ALL: '' }, stdio: 'ignore' }));
-      const address = `http://127.0.0.1:${port}`;
-      await poll(() => fetch(`${address}/status`).then((r) => (r.ok ? true : undefined), () => undefined),
-        'WebKitWebDriver to answer');
-      drivers.set(locale, { child, address });
-    }
-    return drivers.get(locale).address;
-  };
-  // One browser per language, for all the checks: each check's page is on
-  // an origin of its own (front() in support.mjs), so no storage or
-  // service worker carries over, and MiniBrowser, which at times does not
-  // come up under load, starts once per language, not once per check.
-  const sessions = new Map();
-  const session = (locale) => {
-    if (!sessions.has(locale)) {
-      sessions.set(locale, (async () => within(30000, 'WebKitWebDriver starting MiniBrowser',
-        new Builder().usingServer(await driverFor(locale)).withCapabilities({
-          browserName: 'MiniBrowser', pageLoadStrategy: 'none',
-          'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
-        }).build()))());
-    }
-    return sessions.get(locale);
-  };
+  const drivers = webKitDrivers(display);
+  const sessions = webKitSessions(drivers);
   const close = async () => {
-    for (const pending of sessions.values()) {
-      await pending.then((driver) => within(30000, 'WebKitWebDriver: closing the browser', driver.quit()))
-        .catch(() => {});  // a browser that did not start or answer ends with its driver
-    }
-    for (const { child } of drivers.values()) await end(child);
+    await sessions.quit();
+    await drivers.stop();
     await stop();
   };
   let version;
   try {
-    const first = await session('en-US');
+    const first = await sessions.sessionFor('en-US');
     version = `WebKitGTK ${(await first.getCapabilities()).get('browserVersion')}`;
   } catch (error) {
     await close();  // nothing of this engine's is left running
@@ -220,44 +279,7 @@ async function startWebKit() {
   }
   return {
     version,
-    async open(url, { locale = 'en-US' } = {}) {
-      const driver = await session(locale);
-      // Every command bounded: WebKitWebDriver answers each one in turn.
-      const command = (what, promise) => within(30000, `WebKitWebDriver: ${what}`, promise);
-      const goto = async (to) => {
-        await command('navigating', driver.get(to));
-        // Not waiting for the load, the browser may still show the page
-        // before, of another check: wait until the document is the new one.
-        const address = (text) => text.split('#')[0];
-        await poll(() => command('reading the address', driver.executeScript('return document.URL'))
-          .then((now) => (address(now) === address(to) || undefined)), `the page at ${address(to)}`);
-      };
-      await goto(url);
-      return {
-        goto,
-        click: (id) => command(`clicking #${id}`, driver.findElement(By.id(id)).click()),
-        clickAt: (x, y) => command('clicking', driver.actions().move({ x, y, origin: Origin.VIEWPORT }).click().perform()),
-        press: (key) => {
-          const keys = key.split('+').map((name) => seleniumKeys[name] ?? name);
-          const actions = driver.actions();
-          for (const k of keys) actions.keyDown(k);
-          for (const k of keys.reverse()) actions.keyUp(k);
-          return command(`pressing ${key}`, actions.perform());
-        },
-        type: (text) => command('typing', driver.actions().sendKeys(text).perform()),
-        call: async (fn, arg) => {
-          const answer = await command('running a script', driver.executeAsyncScript(
-            `const done = arguments[arguments.length - 1];
-            Promise.resolve().then(() => (${fn})(arguments[0]))
-              .then((value) => done({ value }), (error) => done({ error: String(error) }));`, arg));
-          if ('error' in answer) throw new Error(answer.error);
-          return answer.value ?? undefined;
-        },
-        inject: (source) => command('running a script', driver.executeScript(source)),
-        // The check's page gone, and with it any work it still had.
-        close: () => goto('about:blank'),
-      };
-    },
+    open: async (url, { locale = 'en-US' } = {}) => webKitPage(await sessions.sessionFor(locale), url),
     close,
   };
 }
