@@ -46,6 +46,20 @@ function send(request, response, status, headers = {}, content = undefined) {
   if (log) appendFileSync(log, `${status} ${sent?.length ?? 0} ${request.url}\n`);
 }
 
+// Whether a client takes gzip (RFC 9110, Accept-Encoding): a "gzip" entry,
+// or else a "*", whose weight is not 0.
+function acceptsGzip(header = '') {
+  let any = false;
+  for (const entry of header.split(',')) {
+    const [name, ...parameters] = entry.trim().toLowerCase().split(';').map((part) => part.trim());
+    const q = parameters.find((parameter) => parameter.startsWith('q='));
+    const weight = q === undefined ? 1 : Number(q.slice(2));
+    if (name === 'gzip' || name === 'x-gzip') return weight > 0;
+    if (name === '*') any = weight > 0;
+  }
+  return any;
+}
+
 // One request. Anything it cannot make sense of (a bad %-escape, a path that
 // is no text) is a bad request; the server goes on serving.
 async function answer(request, response) {
@@ -73,7 +87,7 @@ async function answer(request, response) {
     return;
   }
   headers['Content-Type'] = types[extname(file)] ?? 'application/octet-stream';
-  const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] ?? '');
+  const gzip = acceptsGzip(request.headers['accept-encoding']);
   if (gzip) headers['Content-Encoding'] = 'gzip';
   send(request, response, 200, headers, gzip ? entry.gzipped : entry.plain);
 }

@@ -3,7 +3,9 @@
 // is served, and the server goes on serving the page; and it answers as a
 // static host does, with validators and gzip.
 import assert from 'node:assert/strict';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
+import { basename, dirname, join } from 'node:path';
 import { gunzipSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
 
@@ -49,6 +51,50 @@ test('bad requests are refused, and the page is still served after them', async 
   const page = await get(prefix);
   assert.equal(page.status, 200);
   assert.match(page.body, /<title>/);
+});
+
+test('nothing is served from a neighbouring folder whose name begins with the site folder\'s', async () => {
+  // The site's folder is .../X; .../X-secret beside it shares its beginning.
+  const neighbour = join(dirname(server.folder), `${basename(server.folder)}-secret`);
+  mkdirSync(neighbour, { recursive: true });
+  writeFileSync(join(neighbour, 'secret.txt'), 'the neighbour\'s secret');
+  try {
+    const prefix = new URL(server.url).pathname;
+    for (const path of [`${prefix}..%2F${basename(neighbour)}%2Fsecret.txt`,
+      `${prefix}%2E%2E%2F${basename(neighbour)}%2Fsecret.txt`, `${prefix}..%5C${basename(neighbour)}%5Csecret.txt`]) {
+      const answer = await get(path);
+      assert.ok([403, 404].includes(answer.status), `${path}: ${answer.status}`);
+      assert.doesNotMatch(answer.body, /secret/, path);
+    }
+  } finally {
+    rmSync(neighbour, { recursive: true, force: true });
+  }
+});
+
+test('each of the site\'s files goes with its content type', async () => {
+  const prefix = new URL(server.url).pathname;
+  const types = {
+    '': 'text/html; charset=utf-8', 'index.html': 'text/html; charset=utf-8',
+    'app.js': 'text/javascript; charset=utf-8', 'Pirwen.js': 'text/javascript; charset=utf-8',
+    'sw.js': 'text/javascript; charset=utf-8', 'app.css': 'text/css; charset=utf-8',
+    'Pirwen.wasm': 'application/wasm', 'manifest.webmanifest': 'application/manifest+json',
+    'icons/pirwen-192.png': 'image/png',
+  };
+  for (const [file, type] of Object.entries(types)) {
+    const answer = await get(`${prefix}${file}`);
+    assert.equal(answer.status, 200, file);
+    assert.equal(answer.headers['content-type'], type, file || 'the folder');
+  }
+});
+
+test('a client that accepts only identity gets the body as it is', async () => {
+  const path = `${new URL(server.url).pathname}Pirwen.wasm`;
+  const answer = await get(path, { 'Accept-Encoding': 'identity' });
+  assert.equal(answer.status, 200);
+  assert.equal(answer.headers['content-encoding'], undefined);
+  assert.deepEqual([...answer.bytes.subarray(0, 4)], [0x00, 0x61, 0x73, 0x6d]);  // "\0asm"
+  const none = await get(path, { 'Accept-Encoding': 'gzip;q=0, identity' });
+  assert.equal(none.headers['content-encoding'], undefined, 'gzip refused with q=0');
 });
 
 test('every answer has a validator, a match is a 304 with no body, and a client that takes gzip gets it', async () => {
