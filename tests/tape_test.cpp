@@ -78,6 +78,16 @@ TEST(Tape, UsageErrorsNameTheTokenAndItsPlace) {
     for (const auto& c : cases) EXPECT_EQ(UsageMessage(c.tape), c.message) << c.tape;
 }
 
+// A message shows a token of up to 40 bytes whole, and a longer one cut
+// after its 40th byte, with "..." after the quote.
+TEST(Tape, UsageErrorsCutANamedTokenAfterItsFortiethByte) {
+    const std::string rest = " (keys are pressed one by one, \"1 2\"; a number can be typed, \"\\\"12\\\"\")";
+    const std::string forty(40, 'k');
+    EXPECT_EQ(UsageMessage(forty), "token 1: unknown key \"" + forty + "\"" + rest);
+    EXPECT_EQ(UsageMessage(forty + "k"), "token 1: unknown key \"" + forty + "\"..." + rest);
+    EXPECT_EQ(UsageMessage(std::string(39, 'k')), "token 1: unknown key \"" + std::string(39, 'k') + "\"" + rest);
+}
+
 TEST(Tape, SeparatorIsOnePrintableByteThatCannotBeReadAsAnythingElse) {
     for (const char* ok : {".", ",", "'", "_", ";"}) EXPECT_EQ(pirwen::tape::SeparatorNamed(ok), ok[0]);
     const struct {
