@@ -344,11 +344,21 @@ async function loadModule() {
   })]);
 }
 
+// The module's entries that this script calls: a module without one of them
+// fails the start-up, instead of leaving keys that do nothing.
+const ENTRIES = ['_pirwen_input', '_pirwen_output', '_pirwen_output_size', '_pirwen_parse_tape', '_pirwen_press',
+  '_pirwen_reset', '_pirwen_set_locale_separator', '_pirwen_set_tape_separator', '_pirwen_shown_message',
+  '_pirwen_spoken', '_pirwen_startup_failure_text', '_pirwen_title'];
+
 // Every step of start-up is inside the failure handling: a failure anywhere
 // shows the "Application Error" box, and no key computes.
 const ready = (async () => {
   try {
-    module = await loadModule();
+    const loaded = await loadModule();
+    const missing = ENTRIES.filter((name) => typeof loaded[name] !== 'function');
+    if (!(loaded.HEAPU8 instanceof Uint8Array)) missing.push('HEAPU8');
+    if (missing.length > 0) throw new TypeError(`${MODULE_FILE} lacks ${missing.join(', ')}`);
+    module = loaded;
     module._pirwen_title(putText(MODULE_FILE));
     title = outputText();
     applyLocaleSeparator();

@@ -11,6 +11,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { join } from 'node:path';
 import { after, before, describe, test as nodeTest } from 'node:test';
 
 import { poll, startEngine } from './engines.mjs';
@@ -232,6 +233,22 @@ describe(`${engineName}: start-up`, () => {
       assert.equal(await page.call(() => document.querySelectorAll('#client button').length), 0, 'the keys are gone');
     });
   }
+
+  test('a module that lacks an entry the page calls gives the "Application Error" box naming it', async (t) => {
+    // The loader as built, but that the module it gives has no _pirwen_press.
+    const loader = readFileSync(join(server.folder, 'Pirwen.js'), 'utf8').replace(/export default createPirwen;?\s*$/,
+      'export default async (options) => { const m = await createPirwen(options); delete m._pirwen_press; return m; };');
+    assert.match(loader, /delete m\._pirwen_press/, 'the loader\'s last line is its export');
+    const { page } = await openPage(t, { loaded: false,
+      prepare: (own) => own.replace('Pirwen.js', 'text/javascript', loader) });
+    await waitForBox(page);
+    assert.equal(await text(page, 'box-title'), 'Application Error');
+    assert.match(await text(page, 'box-shown'),
+      /^Exception TypeError in module Pirwen\.wasm at 0000000000000000\.\nPirwen\.wasm lacks _pirwen_press\.\n$/);
+    await page.press('Enter');
+    await poll(() => page.call(() => document.body.textContent.includes('Pirwen could not start') || undefined),
+      'the closing line');
+  });
 
   test('a key clicked once painted, before the page\'s script has run, is kept and applied', async (t) => {
     let release;
