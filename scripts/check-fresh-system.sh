@@ -142,12 +142,11 @@ compare_with_host() {  # FOLDER FILE: the package's path inside a tree, and its 
   fi
 }
 if git diff --quiet HEAD; then
-  version=$(sed -n 's/^project(Pirwen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   scripts/ensure-packages diffoscope-minimal emscripten node-acorn
-  scripts/build-package.sh >/dev/null  # nothing to do after the package stage
+  deb=$(scripts/build-package.sh)  # nothing to do after the package stage
   cmake --preset web >/dev/null && cmake --build --preset web --target pirwen-site >/dev/null
-  compare_with_host build-deb "pirwen_${version}-1_amd64.deb"
-  compare_with_host build-web/dist "Pirwen-${version}-web.zip"
+  compare_with_host "$(dirname "$deb")" "$(basename "$deb")"
+  compare_with_host build-web/dist "$(basename build-web/dist/Pirwen-*-web.zip)"
 else
   echo "The packages are not compared with this machine's: its tree has changes that are not committed"
 fi

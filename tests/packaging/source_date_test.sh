@@ -16,15 +16,17 @@ set(PROJECT_SOURCE_DIR "$source_dir")
 include("$source_dir/cmake/SourceDate.cmake")
 CMAKE
 failed=0
-# configure TRAILER: the configure's output with a changelog whose entry ends so.
+# configure TRAILER [EPOCH]: the configure's output with a changelog whose
+# entry ends so, and SOURCE_DATE_EPOCH set to EPOCH, or unset without one.
 configure() {
   printf 'pirwen (0.0.1-1) unstable; urgency=medium\n\n  * An entry.\n\n%s\n' "$1" >"$work/changelog"
   rm -rf "$work/build"
-  cmake -S "$work" -B "$work/build" -DPIRWEN_CHANGELOG="$work/changelog" 2>&1
+  local epoch=(-u SOURCE_DATE_EPOCH)
+  [ $# -lt 2 ] || epoch=("SOURCE_DATE_EPOCH=$2")
+  env "${epoch[@]}" cmake -S "$work" -B "$work/build" -DPIRWEN_CHANGELOG="$work/changelog" 2>&1
 }
 while IFS='|' read -r trailer expected; do
-  got=$(env -u SOURCE_DATE_EPOCH bash -c "$(declare -f configure); work='$work'; configure '$trailer'" |
-        sed -n 's/.*Packages are dated \([0-9]*\),.*/\1/p')
+  got=$(configure "$trailer" | sed -n 's/.*Packages are dated \([0-9]*\),.*/\1/p')
   if [ "$got" != "$expected" ]; then
     echo "FAIL: '$trailer' gave '$got', not $expected"; failed=1
   fi
@@ -47,13 +49,10 @@ expect_stop() {  # WHAT PATTERN COMMAND...: the configure fails, saying PATTERN
 }
 good=' -- A <a@b>  Tue, 15 Dec 2026 12:00:00 +0000'
 for bad in 12a -1 "" " 5" 1.5; do
-  expect_stop "SOURCE_DATE_EPOCH='$bad'" "SOURCE_DATE_EPOCH must be a non-negative integer" \
-    env SOURCE_DATE_EPOCH="$bad" bash -c "$(declare -f configure); work='$work'; configure '$good'"
+  expect_stop "SOURCE_DATE_EPOCH='$bad'" "SOURCE_DATE_EPOCH must be a non-negative integer" configure "$good" "$bad"
 done
-expect_stop "no dated entry" "has no dated entry" \
-  env -u SOURCE_DATE_EPOCH bash -c "$(declare -f configure); work='$work'; configure ' -- A <a@b>'"
-got=$(env SOURCE_DATE_EPOCH=1234567890 bash -c "$(declare -f configure); work='$work'; configure '$good'" |
-      sed -n 's/.*Packages are dated \([0-9]*\), from SOURCE_DATE_EPOCH.*/\1/p')
+expect_stop "no dated entry" "has no dated entry" configure ' -- A <a@b>'
+got=$(configure "$good" 1234567890 | sed -n 's/.*Packages are dated \([0-9]*\), from SOURCE_DATE_EPOCH.*/\1/p')
 [ "$got" = 1234567890 ] || { echo "FAIL: SOURCE_DATE_EPOCH=1234567890 gave '$got'"; failed=1; }
 [ "$failed" -eq 0 ] && echo "source date: every case passed"
 exit "$failed"
