@@ -1,7 +1,7 @@
-// The integer arithmetic against GNU MPFR, which shares no code with it: at
-// precision 64 with the extended format's exponent range and subnormals
-// (mpfr_subnormalize), every finite operation must give the same bits. Runs
-// where no x87 unit exists as well.
+// The integer arithmetic against GNU MPFR, which shares no code with it: every
+// operation of the table, at precision 64 with the extended format's exponent
+// range and subnormals (mpfr_subnormalize); every finite operation must give
+// the same bits. Runs where no x87 unit exists as well.
 //
 // PIRWEN_MPFR_RANDOM sets how many random cases each operation gets.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "extended_operands.h"
@@ -16,7 +17,9 @@
 namespace {
 
 using pirwen::soft::Float80;
-using pirwen::test::Hex;
+using pirwen::test::kOperations;
+using pirwen::test::Operands;
+using pirwen::test::Operation;
 using pirwen::test::Tally;
 
 constexpr int kBias = 16383;
@@ -100,153 +103,126 @@ std::uint64_t RandomCases() {
     return n != nullptr ? std::strtoull(n, nullptr, 10) : 200000;
 }
 
+using Binary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
-// kDivByReciprocal: the division by a divisor's reciprocal, which the
-// scaling by negative powers of ten uses.
-enum class Op { kAdd, kSub, kMul, kDiv, kDivByReciprocal };
-const struct {
-    Op op;
-    const char* name;
-} kOps[] = {{Op::kAdd, "Add"}, {Op::kSub, "Sub"}, {Op::kMul, "Mul"}, {Op::kDiv, "Div"},
-            {Op::kDivByReciprocal, "DivByReciprocal"}};
-
-// One binary operation on finite operands; a zero divisor is left to the
-// literal vectors, as it gives no finite result.
-void CheckBinary(Op op, Float80 a, Float80 b, Tally& tally) {
-    if (!IsFinite(a) || !IsFinite(b) || ((op == Op::kDiv || op == Op::kDivByReciprocal) && IsZero(b))) return;
-    Number x, y, r;
-    x.Set(a);
-    y.Set(b);
-    Float80 mine;
-    int inexact;
-    switch (op) {
-        case Op::kAdd: inexact = mpfr_add(r.get(), x.get(), y.get(), MPFR_RNDN); mine = pirwen::soft::Add(a, b); break;
-        case Op::kSub: inexact = mpfr_sub(r.get(), x.get(), y.get(), MPFR_RNDN); mine = pirwen::soft::Sub(a, b); break;
-        case Op::kMul: inexact = mpfr_mul(r.get(), x.get(), y.get(), MPFR_RNDN); mine = pirwen::soft::Mul(a, b); break;
-        case Op::kDiv: inexact = mpfr_div(r.get(), x.get(), y.get(), MPFR_RNDN); mine = pirwen::soft::Div(a, b); break;
-        default:
-            inexact = mpfr_div(r.get(), x.get(), y.get(), MPFR_RNDN);
-            mine = pirwen::soft::Div(a, pirwen::soft::MakeDivisor(b));
-            break;
+// MPFR as a reference of the operations table: finite operands only (an
+// infinity, a NaN or an unsupported encoding is left to the unit), and no
+// zero divisor, which gives no finite result.
+class MpfrReference final : public pirwen::test::Reference {
+public:
+    std::optional<Float80> Add(Float80 a, Float80 b) const override { return Apply(mpfr_add, a, b); }
+    std::optional<Float80> Sub(Float80 a, Float80 b) const override { return Apply(mpfr_sub, a, b); }
+    std::optional<Float80> Mul(Float80 a, Float80 b) const override { return Apply(mpfr_mul, a, b); }
+    std::optional<Float80> Div(Float80 a, Float80 b) const override {
+        if (IsZero(b)) return std::nullopt;
+        return Apply(mpfr_div, a, b);
     }
-    Finish(r, inexact);
-    const Float80 expected = r.Get();
-    tally.Check(mine == expected, [&] { return Hex(a) + " " + Hex(b) + ": " + Hex(mine) + ", MPFR " + Hex(expected); });
-}
-
-// The step of reading a digit: m * 10 rounded, then the digit added, rounded.
-void CheckMulTenAdd(Float80 m, unsigned digit, Tally& tally) {
-    if (!IsFinite(m)) return;
-    Number x, product, d, sum;
-    x.Set(m);
-    Finish(product, mpfr_mul_ui(product.get(), x.get(), 10, MPFR_RNDN));
-    if (mpfr_inf_p(product.get())) return;  // an infinity is left to the unit
-    mpfr_set_ui(d.get(), digit, MPFR_RNDN);  // a +0 digit, so that -0 + 0 is +0
-    Finish(sum, mpfr_add(sum.get(), product.get(), d.get(), MPFR_RNDN));
-    if (mpfr_inf_p(sum.get())) return;
-    const Float80 mine = pirwen::soft::MulTenAdd(m, digit), expected = sum.Get();
-    tally.Check(mine == expected, [&] { return Hex(m) + " " + std::to_string(digit) + ": " + Hex(mine) + ", MPFR " + Hex(expected); });
-}
-
-void CheckCompare(Float80 a, Float80 b, Tally& tally) {
-    if (!IsFinite(a) || !IsFinite(b)) return;
-    Number x, y;
-    x.Set(a);
-    y.Set(b);
-    const int c = mpfr_cmp(x.get(), y.get());
-    const auto expected = c < 0 ? pirwen::soft::Ordering::kLess
-                          : c == 0 ? pirwen::soft::Ordering::kEqual
-                                   : pirwen::soft::Ordering::kGreater;
-    tally.Check(pirwen::soft::Compare(a, b) == expected, [&] { return Hex(a) + " " + Hex(b); });
-}
-
-void CheckUnary(Float80 a, Tally& root, Tally& store, Tally& round) {
-    if (!IsFinite(a)) return;
-    Number x, r;
-    x.Set(a);
-    if (!IsNegative(a) || IsZero(a)) {
+    std::optional<Float80> Sqrt(Float80 a) const override {
+        if (!IsFinite(a) || (IsNegative(a) && !IsZero(a))) return std::nullopt;
+        Number x, r;
+        x.Set(a);
         Finish(r, mpfr_sqrt(r.get(), x.get(), MPFR_RNDN));
-        const Float80 mine = pirwen::soft::Sqrt(a), expected = r.Get();
-        root.Check(mine == expected, [&] { return Hex(a) + ": " + Hex(mine) + ", MPFR " + Hex(expected); });
+        return r.Get();
     }
-    {
-        // MPFR rounds to a double with its subnormals and overflow itself.
-        const double expected = mpfr_get_d(x.get(), MPFR_RNDN), mine = pirwen::soft::ToDouble(a);
-        store.Check(std::memcmp(&mine, &expected, sizeof mine) == 0, [&] { return Hex(a); });
+    std::optional<pirwen::soft::Ordering> Compare(Float80 a, Float80 b) const override {
+        if (!IsFinite(a) || !IsFinite(b)) return std::nullopt;
+        Number x, y;
+        x.Set(a);
+        y.Set(b);
+        const int c = mpfr_cmp(x.get(), y.get());
+        return c < 0 ? pirwen::soft::Ordering::kLess : c == 0 ? pirwen::soft::Ordering::kEqual : pirwen::soft::Ordering::kGreater;
     }
-    Number limit;
-    mpfr_set_ui_2exp(limit.get(), 1, 64, MPFR_RNDN);
-    if (mpfr_sgn(x.get()) >= 0 && mpfr_cmp(x.get(), limit.get()) < 0) {
-        Number n;
+    // MPFR rounds to a double with its subnormals and overflow itself.
+    std::optional<std::uint64_t> ToDouble(Float80 a) const override {
+        if (!IsFinite(a)) return std::nullopt;
+        Number x;
+        x.Set(a);
+        const double d = mpfr_get_d(x.get(), MPFR_RNDN);
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        return bits;
+    }
+    std::optional<std::uint64_t> RoundToUInt64(Float80 a) const override {
+        if (!IsFinite(a)) return std::nullopt;
+        Number x, limit, n;
+        x.Set(a);
+        mpfr_set_ui_2exp(limit.get(), 1, 64, MPFR_RNDN);
+        if (mpfr_sgn(x.get()) < 0 || mpfr_cmp(x.get(), limit.get()) >= 0) return std::nullopt;
         mpfr_rint(n.get(), x.get(), MPFR_RNDN);  // nearest, ties to even
-        const std::uint64_t expected = mpfr_get_uj(n.get(), MPFR_RNDN);
-        round.Check(pirwen::soft::RoundToUInt64(a) == expected, [&] { return Hex(a); });
+        return mpfr_get_uj(n.get(), MPFR_RNDN);
     }
-}
+    std::optional<Float80> FromDouble(std::uint64_t bits) const override {
+        if ((bits >> 52 & 0x7FF) == 0x7FF) return std::nullopt;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        Number x;
+        mpfr_set_d(x.get(), d, MPFR_RNDN);  // exact
+        return x.Get();
+    }
+    std::optional<Float80> FromUInt64(std::uint64_t v) const override {
+        Number n;
+        mpfr_set_uj(n.get(), v, MPFR_RNDN);  // exact
+        return n.Get();
+    }
+
+private:
+    static std::optional<Float80> Apply(Binary f, Float80 a, Float80 b) {
+        if (!IsFinite(a) || !IsFinite(b)) return std::nullopt;
+        Number x, y, r;
+        x.Set(a);
+        y.Set(b);
+        Finish(r, f(r.get(), x.get(), y.get(), MPFR_RNDN));
+        return r.Get();
+    }
+};
+
+// The structured cases MPFR decides, by operation. Of the 920 operands
+// (2 signs, 23 exponents, 20 significands) 586 are finite: not the 2 * 20
+// with the top exponent, nor the 2 * 21 * 7 unnormals (7 significands
+// without the integer bit, 21 exponents neither 0 nor the top); 2 of them
+// are zeros. The rounding domain adds 1320 finite, positive values.
+const std::map<std::string, std::uint64_t> kStructuredCases = {
+    {"Add", 586 * 586},
+    {"Sub", 586 * 586},
+    {"Mul", 586 * 586},
+    {"Div", 586 * 584},
+    {"DivByReciprocal", 586 * 584},
+    {"Compare", 586 * 586},
+    // The 293 positive and -0.
+    {"Sqrt", 293 + 1 + 1320},
+    {"ToDouble", 586 + 1320},
+    // Below 2^64: exponent 0 gives 20 with + and -0, 13 other exponents 13
+    // normal significands each with +.
+    {"RoundToUInt64", 20 + 1 + 13 * 13 + 1320},
+    // The finite operands and the 2333 * 20 digit-step operands, but those
+    // whose product with ten overflows: 2 exponents (32765, 32766) of 13
+    // normal significands with each sign, and 20 digit-step operands of 32766.
+    {"MulTenAdd", (586 - 2 * 2 * 13 + 2333 * 20 - 20) * 10},
+    // Not the 2 * 9 with the top exponent.
+    {"FromDouble", 2 * 8 * 9},
+    {"FromUInt64", 6 + 64 * 4},
+};
 
 TEST_F(ExtendedRange, StructuredOperandsGiveMpfrsBits) {
-    const std::vector<Float80> operands = pirwen::test::StructuredOperands();
-    for (const auto& op : kOps) {
+    const MpfrReference mpfr;
+    for (const Operation& op : kOperations) {
         Tally tally{op.name};
-        for (Float80 a : operands)
-            for (Float80 b : operands) CheckBinary(op.op, a, b, tally);
-        EXPECT_EQ(tally.mismatches, 0u);
+        pirwen::test::ForEachStructured(op.shape, [&](const Operands& o) { Check(op, mpfr, o, tally); });
+        ASSERT_EQ(kStructuredCases.count(op.name), 1u) << op.name << " has no count of cases";
+        EXPECT_EQ(tally.cases, kStructuredCases.at(op.name)) << op.name;
+        EXPECT_EQ(tally.mismatches, 0u) << op.name;
     }
-    Tally step{"MulTenAdd"};
-    for (Float80 m : operands)
-        for (unsigned digit = 0; digit <= 9; ++digit) CheckMulTenAdd(m, digit, step);
-    for (Float80 m : pirwen::test::DigitStepOperands())
-        for (unsigned digit = 0; digit <= 9; ++digit) CheckMulTenAdd(m, digit, step);
-    EXPECT_EQ(step.mismatches, 0u);
-    Tally compare{"Compare"}, root{"Sqrt"}, store{"ToDouble"}, round{"RoundToUInt64"};
-    for (Float80 a : operands)
-        for (Float80 b : operands) CheckCompare(a, b, compare);
-    for (Float80 a : operands) CheckUnary(a, root, store, round);
-    for (int e = 16381; e <= 16383 + 63; ++e)
-        for (std::uint64_t s : pirwen::test::kSignificandPatterns)
-            CheckUnary({s | 1ull << 63, static_cast<std::uint16_t>(e)}, root, store, round);
-    EXPECT_EQ(compare.mismatches + root.mismatches + store.mismatches + round.mismatches, 0u);
 }
 
 TEST_F(ExtendedRange, RandomOperandsGiveMpfrsBits) {
+    const MpfrReference mpfr;
     const std::uint64_t count = RandomCases();
     pirwen::test::Random random{0x9E3779B97F4A7C15u};
-    for (const auto& op : kOps) {
+    for (const Operation& op : kOperations) {
         Tally tally{op.name};
-        for (std::uint64_t i = 0; i < count; ++i) CheckBinary(op.op, random.Operand(), random.Operand(), tally);
-        EXPECT_EQ(tally.mismatches, 0u);
+        for (std::uint64_t i = 0; i < count; ++i) Check(op, mpfr, RandomCase(op.shape, random, i), tally);
+        EXPECT_EQ(tally.mismatches, 0u) << op.name;
     }
-    Tally step{"MulTenAdd"};
-    for (std::uint64_t i = 0; i < count; ++i) {
-        CheckMulTenAdd(random.Operand(), static_cast<unsigned>(random.Next() % 10), step);
-        const auto [m, digit] = random.DigitStep();
-        CheckMulTenAdd(m, digit, step);
-    }
-    EXPECT_EQ(step.mismatches, 0u);
-    Tally compare{"Compare"}, root{"Sqrt"}, store{"ToDouble"}, round{"RoundToUInt64"}, widen{"FromDouble"},
-        integer{"FromUInt64"};
-    for (std::uint64_t i = 0; i < count; ++i) {
-        CheckCompare(random.Operand(), random.Operand(), compare);
-        CheckUnary(random.Operand(), root, store, round);
-        const std::uint64_t r = random.Next();
-        CheckUnary({random.Next() | 1ull << 63, static_cast<std::uint16_t>(16382 + r % 66)}, root, store, round);
-        // Widening a double and an integer is exact.
-        const std::uint64_t bits = random.Next();
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        if ((bits >> 52 & 0x7FF) != 0x7FF) {
-            Number x;
-            mpfr_set_d(x.get(), d, MPFR_RNDN);
-            widen.Check(pirwen::soft::FromDouble(d) == x.Get(), [&] { return std::to_string(bits); });
-        }
-        const std::uint64_t v = random.Next() >> (r % 64);
-        Number n;
-        mpfr_set_uj(n.get(), v, MPFR_RNDN);
-        integer.Check(pirwen::soft::FromUInt64(v) == n.Get(), [&] { return std::to_string(v); });
-    }
-    EXPECT_EQ(compare.mismatches + root.mismatches + store.mismatches + round.mismatches + widen.mismatches +
-                  integer.mismatches,
-              0u);
 }
 
 }  // namespace

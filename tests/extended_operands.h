@@ -1,7 +1,7 @@
-// Operands, and the tally of mismatches, for checking the integer extended
-// arithmetic: a structured set, every exponent pattern crossed with every
-// significand pattern and both signs, and random operands, uniform in their
-// bits or clustered at the same edges.
+// Operands, and the driver that runs the operations table against a
+// reference: a structured set (every exponent pattern crossed with every
+// significand pattern and both signs), random operands (uniform in their
+// bits or clustered at the same edges), and the tally of mismatches.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "extended_operations.h"
 #include "extended_text.h"
 #include "pirwen/soft_extended.h"
 
@@ -58,6 +59,64 @@ inline std::vector<Float80> DigitStepOperands() {
     return operands;
 }
 
+// The rounding domain, densely: every significand pattern, as a normal
+// value, from 2^-2 up to 2^64.
+inline std::vector<Float80> RoundingDomainOperands() {
+    std::vector<Float80> operands;
+    for (int e = 16381; e <= 16383 + 63; ++e)
+        for (std::uint64_t s : kSignificandPatterns) operands.push_back({s | 1ull << 63, static_cast<std::uint16_t>(e)});
+    return operands;
+}
+
+// Double patterns: every exponent class crossed with fractions at the edges.
+inline std::vector<std::uint64_t> DoublePatterns() {
+    std::vector<std::uint64_t> patterns;
+    for (std::uint64_t sign : {0ull, 1ull << 63})
+        for (std::uint64_t e : {0ull, 1ull, 2ull, 1022ull, 1023ull, 1024ull, 2045ull, 2046ull, 2047ull})
+            for (std::uint64_t f : {0ull, 1ull, 2ull, 0x8000000000000ull, 0x4000000000000ull, 0xFFFFFFFFFFFFFull,
+                                    0x7FFFFFFFFFFFFull, 0x0000000000400ull, 0xAAAAAAAAAAAAAull})
+                patterns.push_back(sign | e << 52 | f);
+    return patterns;
+}
+
+inline std::vector<std::uint64_t> IntegerPatterns() {
+    std::vector<std::uint64_t> patterns = {0, ~0ull, ~0ull - 1, 0xAAAAAAAAAAAAAAAAu, 10, 100};
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t p = 1ull << i;
+        patterns.insert(patterns.end(), {p, p - 1, p + 1, ~p});
+    }
+    return patterns;
+}
+
+// Each structured case of a shape: every pair of the structured operands;
+// those and the rounding domain for one operand; the structured and the
+// digit-step operands with every digit; the integer and double patterns.
+template <class Visit>
+void ForEachStructured(Shape shape, Visit visit) {
+    const std::vector<Float80> operands = StructuredOperands();
+    switch (shape) {
+        case Shape::kTwo:
+            for (Float80 a : operands)
+                for (Float80 b : operands) visit(Operands{a, b, 0});
+            break;
+        case Shape::kOne:
+            for (Float80 a : operands) visit(Operands{a, {}, 0});
+            for (Float80 a : RoundingDomainOperands()) visit(Operands{a, {}, 0});
+            break;
+        case Shape::kDigitStep:
+            for (const std::vector<Float80>& set : {operands, DigitStepOperands()})
+                for (Float80 m : set)
+                    for (unsigned digit = 0; digit <= 9; ++digit) visit(Operands{m, {}, digit});
+            break;
+        case Shape::kInteger:
+            for (std::uint64_t v : IntegerPatterns()) visit(Operands{{}, {}, v});
+            break;
+        case Shape::kDouble:
+            for (std::uint64_t bits : DoublePatterns()) visit(Operands{{}, {}, bits});
+            break;
+    }
+}
+
 // A small, fast generator with a fixed seed: the same operands every run.
 struct Random {
     std::uint64_t state;
@@ -100,6 +159,53 @@ struct Random {
     }
 };
 
+// One random case of a shape. Where a shape has two kinds of operand, the
+// even and the odd i take turns: any operand, or one of the rounding domain
+// (below 2^64, mostly above 1/2); any operand with a digit, or a step of
+// reading a long digit string.
+inline Operands RandomCase(Shape shape, Random& random, std::uint64_t i) {
+    switch (shape) {
+        case Shape::kTwo: {
+            const Float80 a = random.Operand();
+            return {a, random.Operand(), 0};
+        }
+        case Shape::kOne:
+            if (i % 2 == 0) return {random.Operand(), {}, 0};
+            return {{random.Next() | 1ull << 63, static_cast<std::uint16_t>(16382 + random.Next() % 66)}, {}, 0};
+        case Shape::kDigitStep:
+            if (i % 2 == 0) {
+                const Float80 m = random.Operand();
+                return {m, {}, random.Next() % 10};
+            } else {
+                const auto [m, digit] = random.DigitStep();
+                return {m, {}, digit};
+            }
+        case Shape::kInteger: {
+            const std::uint64_t v = random.Next();
+            return {{}, {}, v >> (random.Next() % 64)};
+        }
+        case Shape::kDouble: break;
+    }
+    return {{}, {}, random.Next()};
+}
+
+inline std::string Describe(Shape shape, const Operands& o) {
+    switch (shape) {
+        case Shape::kTwo: return Hex(o.a) + " " + Hex(o.b);
+        case Shape::kOne: return Hex(o.a);
+        case Shape::kDigitStep: return Hex(o.a) + " " + std::to_string(o.n);
+        case Shape::kInteger:
+        case Shape::kDouble: break;
+    }
+    return std::to_string(o.n);
+}
+
+inline std::string Hex(Outcome x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%05X%016llX", x.high, static_cast<unsigned long long>(x.low));
+    return text;
+}
+
 // Counts the cases of one operation and its mismatches, reports the first few
 // and prints the counts at the end.
 struct Tally {
@@ -119,5 +225,15 @@ struct Tally {
                     static_cast<unsigned long long>(mismatches));
     }
 };
+
+// One case through the layer and the reference, counted when the reference
+// decides it.
+inline void Check(const Operation& op, const Reference& reference, const Operands& o, Tally& tally) {
+    const std::optional<Outcome> expected = op.reference(reference, o);
+    if (!expected) return;
+    const Outcome mine = op.layer(o);
+    tally.Check(mine == *expected,
+                [&] { return Describe(op.shape, o) + ": " + Hex(mine) + ", the reference " + Hex(*expected); });
+}
 
 }  // namespace pirwen::test

@@ -7,11 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "pirwen/extended_bits.h"
 #include "pirwen/extended_path.h"
+#include "x87_unit.h"
 
 namespace pirwen {
 inline namespace PIRWEN_PATH {
@@ -20,16 +20,9 @@ using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "Extended must be the x87 80-bit format with a 64-bit significand");
 
-// An extended constant, from its bits: the x87 format's 10 bytes (the
-// significand, then the sign and exponent) and the padding of long double.
-struct ExtendedImage {
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-    std::uint16_t padding[(sizeof(long double) - 10) / 2];
-};
-static_assert(sizeof(ExtendedImage) == sizeof(long double));
+// An extended constant, from its bits.
 #define PIRWEN_EXTENDED_CONSTANT(signExponent, significand) \
-    (__builtin_bit_cast(long double, ::pirwen::PIRWEN_PATH::ExtendedImage{(significand), (signExponent), {}}))
+    (::pirwen::test::unit::Load(::pirwen::soft::Float80{(significand), (signExponent)}))
 
 // --- Operations, each rounded once to a 64-bit significand -----------------
 
@@ -44,7 +37,7 @@ constexpr Divisor MakeDivisor(Extended d) noexcept { return {d}; }
 inline Extended Div(Extended a, const Divisor& b) noexcept { return a / b.value; }
 inline Extended Neg(Extended a) noexcept { return -a; }
 inline Extended Abs(Extended a) noexcept { return __builtin_fabsl(a); }
-inline Extended Sqrt(Extended a) noexcept { return __builtin_sqrtl(a); }
+inline Extended Sqrt(Extended a) noexcept { return test::unit::Root(a); }
 
 // Ordered comparisons: false whenever either operand is a NaN.
 inline bool Less(Extended a, Extended b) noexcept { return a < b; }
@@ -62,39 +55,18 @@ inline bool IsInfinite(Extended a) noexcept { return __builtin_isinf(a); }
 inline double RoundToDouble(Extended x) noexcept { return static_cast<double>(x); }
 
 inline ExtendedBits Decompose(Extended x) noexcept {
-    unsigned char raw[sizeof(Extended)];
-    std::memcpy(raw, &x, sizeof raw);
-    ExtendedBits bits;
-    std::uint16_t signExp;
-    std::memcpy(&bits.significand, raw, 8);
-    std::memcpy(&signExp, raw + 8, 2);
-    bits.biasedExponent = signExp & kExtendedMaxExponent;
-    bits.negative = (signExp & 0x8000) != 0;
-    return bits;
+    const soft::Float80 bits = test::unit::Store(x);
+    return {bits.significand, static_cast<std::uint16_t>(bits.signExponent & kExtendedMaxExponent),
+            (bits.signExponent & 0x8000) != 0};
 }
 
 inline Extended Compose(ExtendedBits bits) noexcept {
-    unsigned char raw[sizeof(Extended)] = {};
-    const std::uint16_t signExp =
-        static_cast<std::uint16_t>((bits.biasedExponent & kExtendedMaxExponent) | (bits.negative ? 0x8000 : 0));
-    std::memcpy(raw, &bits.significand, 8);
-    std::memcpy(raw + 8, &signExp, 2);
-    Extended x;
-    std::memcpy(&x, raw, sizeof raw);
-    return x;
+    return test::unit::Load(
+        {bits.significand, static_cast<std::uint16_t>((bits.biasedExponent & kExtendedMaxExponent) | (bits.negative ? 0x8000 : 0))});
 }
 
-// Rounds 0 <= x < 2^64 to an integer, nearest with ties to even. Below 2^63
-// the x87 integer store does it under the calculator's rounding mode; the one
-// value there that rounds to 2^63 (2^63 - 1/2, a tie) stores the "integer
-// indefinite" 0x8000000000000000, which is 2^63 read as unsigned. From 2^63
-// on every extended value is an integer with exponent 63, its significand.
-inline std::uint64_t RoundToUInt64(Extended x) noexcept {
-    if (x >= 0x1p63L) return Decompose(x).significand;
-    std::int64_t rounded;
-    __asm__("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
-    return static_cast<std::uint64_t>(rounded);
-}
+// Rounds 0 <= x < 2^64 to an integer, nearest with ties to even.
+inline std::uint64_t RoundToUInt64(Extended x) noexcept { return test::unit::RoundToUInt64(x); }
 
 }  // namespace PIRWEN_PATH
 }  // namespace pirwen

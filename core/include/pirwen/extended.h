@@ -1,7 +1,7 @@
 // The one layer through which all 80-bit extended arithmetic of the calculator
 // goes: the x87 format and its operations (64-bit significand, round to
 // nearest with ties to even, gradual underflow, every exception masked),
-// computed in integer code by soft_extended.cpp. No floating-point
+// computed in integer code (soft_extended.h). No floating-point
 // instruction takes part, so the host's floating-point state and the
 // processor's own unit do not change a bit of any result.
 //
