@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pirwen/errors.h"
 #include "pirwen/rules.h"
 
 namespace {
@@ -152,6 +155,14 @@ TEST(Rules, CutsNeverSplitASurrogatePair) {
         EXPECT_EQ(head.size(), (at == 119) ? 119u : 120u) << "pair at " << at;
         EXPECT_EQ(tail.size(), (at == 279) ? 119u : 120u) << "pair at " << at;
     }
+}
+
+TEST(Rules, ErrorsHaveTheirWords) {
+    EXPECT_EQ(pirwen::rules::ErrorMessage(std::make_exception_ptr(pirwen::EZeroDivide())),
+              "Floating point division by zero");
+    EXPECT_EQ(pirwen::rules::ErrorMessage(std::make_exception_ptr(std::bad_alloc())), "Out of memory");
+    EXPECT_EQ(pirwen::rules::ErrorMessage(std::make_exception_ptr(std::runtime_error("disk full"))), "disk full");
+    EXPECT_EQ(pirwen::rules::ErrorMessage(std::make_exception_ptr(42)), "");
 }
 
 TEST(Rules, StartupFailureText) {

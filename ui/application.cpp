@@ -233,18 +233,16 @@ int TApplication::Run(const std::function<std::unique_ptr<QWidget>()>& createMai
 
 int TApplication::ShowStartupFailure() {
     QString className = QStringLiteral("Exception");
-    QString message;
+    const QString message = QString::fromStdString(pirwen::rules::ErrorMessage(std::current_exception()));
     try {
         throw;
     } catch (const pirwen::Exception& error) {
         className = QString::fromUtf8(error.ClassName());
-        message = QString::fromUtf8(error.Message());
     } catch (const std::exception& error) {
         int status = 0;
         char* name = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
         className = QString::fromUtf8(status == 0 && name != nullptr ? name : typeid(error).name());
         std::free(name);
-        message = QString::fromUtf8(error.what());
     } catch (...) {
     }
     QString module = ExecutableName();
@@ -268,15 +266,7 @@ void TApplication::ReportCurrentException() noexcept {
     TApplication* application = Instance();
     if (application == nullptr) return;
     try {
-        try {
-            throw;
-        } catch (const pirwen::Exception& error) {
-            application->ShowException(QString::fromUtf8(error.Message()));
-        } catch (const std::exception& error) {
-            application->ShowException(QString::fromUtf8(error.what()));
-        } catch (...) {
-            application->ShowException(QString());
-        }
+        application->ShowException(QString::fromStdString(pirwen::rules::ErrorMessage(std::current_exception())));
     } catch (...) {
         // Reporting itself failed (out of memory): nothing more can be shown.
     }

@@ -19,10 +19,11 @@ let work = Promise.resolve();  // key presses and boxes, one after the other
 
 // --- Text through the module's heap --------------------------------------------
 
-// Writes bytes into the module's input buffer; returns their count.
+// Writes bytes into the module's input buffer; returns their count. When
+// the module has no memory for them, fails with its words for that.
 function put(bytes) {
   const at = module._pirwen_input(bytes.length);
-  if (at === 0 && bytes.length !== 0) throw new RangeError('out of memory');
+  if (at === 0 && bytes.length !== 0) throw new Error(outputText());
   module.HEAPU8.set(bytes, at);
   return bytes.length;
 }
@@ -92,21 +93,27 @@ function announce(words) {
   requestAnimationFrame(() => { spoken.textContent = alternate ? `${words}\u00A0` : words; });
 }
 
-// Presses a key on the display's text: the display takes the result, or the
-// error box shows the message and the display keeps its text.
-async function press(key) {
+// Presses a key on the display's text: the display takes the result, or
+// failed (the error box, unless a replay says otherwise) is given the
+// message and the display keeps its text.
+async function press(key, failed = showError) {
   if (ended) return;
   if (module._pirwen_press(key, putText(display.value)) === 0) {
     display.value = outputText();
     module._pirwen_spoken(key, putText(display.value));
     announce(outputText());
   } else {
-    await showError(outputText());
+    await failed(outputText());
   }
 }
 
+// Runs the page's work one task after the other. A task that fails shows
+// its error in the box, and the work goes on.
 function queue(task) {
-  work = work.then(task).catch((error) => console.error(error));
+  work = work.then(task).catch((error) => {
+    if (ended) return undefined;
+    return showError(error instanceof Error ? error.message : String(error));
+  });
   return work;
 }
 
@@ -297,16 +304,24 @@ async function replayAddress() {
     await showError(error.message);
     return;
   }
+  await replay(tokens, showError);
+  applyLocaleSeparator();  // the tape's separator served the replay only
+  keys[0].focus();
+}
+
+// Replays tokens on a fresh calculator and an empty display, as pirwen-keys
+// runs a tape, giving the browser a turn after every TOKENS_PER_TURN
+// tokens; a key that fails gives its message to failed, and the replay goes
+// on once that is done.
+async function replay(tokens, failed) {
   module._pirwen_reset();
   display.value = '';
   for (const [index, token] of tokens.entries()) {
     if (ended) return;
     if (token.key === undefined) display.value = token.text;
-    else await press(token.key);
+    else await press(token.key, failed);
     if (index % TOKENS_PER_TURN === TOKENS_PER_TURN - 1) await new Promise((resolve) => setTimeout(resolve, 0));
   }
-  applyLocaleSeparator();  // the tape's separator served the replay only
-  keys[0].focus();
 }
 
 window.addEventListener('hashchange', () => queue(replayAddress));
@@ -389,22 +404,28 @@ if ('serviceWorker' in navigator) {
   });
 }
 
-// What the tests drive: the page's own module, through the page's entry.
+// What the tests drive: the page's own paths.
 export const testing = {
   ready,
   settled: () => work,
-  async run(tokensTape, separator) {
+  // A tape through the page's replay, in the page's queue of work, under its
+  // own separator; resolves to the display's last text and the messages of
+  // the keys that failed.
+  async run(tape, separator) {
     await ready;
-    module._pirwen_reset();
-    if (module._pirwen_set_tape_separator(putText(separator)) !== 0) throw new Error(outputText());
-    let text = '';
-    for (const token of parseTape(tokensTape)) {
-      if (token.key === undefined) { text = token.text; continue; }
-      if (module._pirwen_press(token.key, putText(text)) === 0) text = outputText();
-    }
-    applyLocaleSeparator();
-    return text;
+    const failures = [];
+    await queue(async () => {
+      if (module._pirwen_set_tape_separator(putText(separator)) !== 0) throw new Error(outputText());
+      try {
+        await replay(parseTape(tape), async (message) => { failures.push(message); });
+      } finally {
+        applyLocaleSeparator();
+      }
+    });
+    return { display: display.value, failures };
   },
+  // An entry of the module that the page does not call (a test build's).
+  entry: (name) => module?.[name],
   startupFailureText(className, moduleName, message) {
     const bytes = [className, moduleName, message].map((part) => encoder.encode(part));
     put(new Uint8Array([...bytes[0], ...bytes[1], ...bytes[2]]));

@@ -34,6 +34,15 @@ void SetOutput(std::u16string_view units) {
     g_output.assign(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t));
 }
 
+// The output: the words for a failure to get memory, as the box shows them.
+void SetOutOfMemory() noexcept {
+    try {
+        g_output = pirwen::rules::WithClosingPeriod(pirwen::rules::kOutOfMemory);
+    } catch (...) {
+        g_output.clear();  // no memory even for the words: the box shows none
+    }
+}
+
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 
@@ -42,11 +51,13 @@ constexpr int kFailed = 1;
 extern "C" {
 
 // The input buffer, at least size bytes long (and aligned for UTF-16); it
-// moves when it grows, so the page asks for it before every write.
+// moves when it grows, so the page asks for it before every write. Null when
+// it cannot grow, with the error's words in the output.
 char* pirwen_input(std::size_t size) {
     try {
         if (g_input.size() < size) g_input.resize(size);
     } catch (const std::bad_alloc&) {
+        SetOutOfMemory();
         return nullptr;
     }
     return g_input.data();
@@ -66,7 +77,7 @@ int pirwen_press(int key, std::size_t size) {
     } catch (const pirwen::Exception& error) {
         g_output = pirwen::rules::WithClosingPeriod(error.Message());
     } catch (const std::bad_alloc&) {
-        g_output = "Out of memory.";
+        SetOutOfMemory();
     }
     return kFailed;
 }
@@ -118,7 +129,7 @@ int pirwen_parse_tape(std::size_t size) {
     } catch (const pirwen::tape::UsageError& error) {
         g_output = error.message;
     } catch (const std::bad_alloc&) {
-        g_output = "Out of memory.";
+        SetOutOfMemory();
     }
     return kFailed;
 }

@@ -56,11 +56,12 @@ ErrorDescription Describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const pirwen::Exception& e) {
-        return {e.ClassName(), e.Message()};
+        return {e.ClassName(), pirwen::rules::ErrorMessage(error)};
     } catch (const std::exception& e) {
         int status = 0;
         char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-        ErrorDescription description{status == 0 && name != nullptr ? name : typeid(e).name(), e.what()};
+        ErrorDescription description{status == 0 && name != nullptr ? name : typeid(e).name(),
+                                     pirwen::rules::ErrorMessage(error)};
         std::free(name);
         return description;
     } catch (...) {

@@ -3,9 +3,9 @@
 // Chromium: from the start of navigation until every key of the tape is
 // done, less the same page's load without a tape (its median), so what is
 // left is the replay, with the page painting between batches of keys. The
-// alternative in the same run is the same tape through the page's module
-// alone (testing.run: no display, no yielding), which bounds what the
-// page's own work costs. Two kinds of tape, neither with a failing key (a
+// alternative in the same run is the same tape through the same replay on a
+// page already loaded (testing.run), which shows what the address's own
+// path adds. Two kinds of tape, neither with a failing key (a
 // box would wait for a person): "=" repeated, and a typed 15-digit number
 // and a key, over and over. Runs interleave; each load uses a fresh profile.
 //

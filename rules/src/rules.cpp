@@ -1,5 +1,9 @@
 #include "pirwen/rules.h"
 
+#include <new>
+
+#include "pirwen/errors.h"
+
 namespace pirwen::rules {
 namespace {
 
@@ -171,6 +175,20 @@ std::string StartupFailureText(std::string_view className, std::string_view modu
     text.append(digits, sizeof digits).append(".\n").append(message);
     if (!message.empty() && message.back() != '.') text += '.';
     return text + '\n';
+}
+
+std::string ErrorMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return std::string(kOutOfMemory);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return {};
+    }
 }
 
 }  // namespace pirwen::rules

@@ -129,6 +129,45 @@ describe(`${engineName}: the error box`, () => {
   });
 });
 
+describe(`${engineName}: the module out of memory`, () => {
+  // The test build of the module, whose operator new the page's tests can
+  // make fail once, served in place of the site's.
+  const failing = process.env.PIRWEN_FAILING_MODULE;
+  const withFailingModule = (own) => {
+    own.replace('Pirwen.js', 'text/javascript', readFileSync(join(failing, 'Pirwen.js')));
+    own.replace('Pirwen.wasm', 'application/wasm', readFileSync(join(failing, 'Pirwen.wasm')));
+  };
+  const failNextAllocation = (page) => page.call(async () => {
+    const { testing } = await import('./app.js');
+    await testing.ready;
+    testing.entry('_pirwen_fail_next_allocation')();
+  });
+
+  for (const [where, prepare] of [
+    // A result of eleven characters, longer than a string holds without
+    // memory of its own.
+    ['in a key\'s work', (page) => setDisplay(page, '1234567890')],
+    // A display text longer than the module's input buffer, which must grow.
+    ['for the display\'s text', (page) => setDisplay(page, '1'.repeat(300000))],
+  ]) {
+    test(`an allocation that fails ${where} shows "Out of memory.", and the next key works`, async (t) => {
+      assert.ok(failing, 'PIRWEN_FAILING_MODULE names the test build of the module');
+      const { page } = await openPage(t, { prepare: withFailingModule });
+      await prepare(page);
+      await failNextAllocation(page);
+      await clickKeys(page, '7');
+      await waitForBox(page);
+      assert.equal(await text(page, 'box-title'), 'Pirwen');
+      assert.equal(await text(page, 'box-shown'), 'Out of memory.');
+      await page.press('Enter');
+      await waitForBox(page, false);
+      await setDisplay(page, '');
+      await clickKeys(page, '2 + 3 =');
+      assert.equal(await display(page), '5');
+    });
+  }
+});
+
 describe(`${engineName}: a tape in the address`, () => {
   for (const [fragment, shown] of [['#tape=1%202%20+%203%20=%20=', '27'], ['#tape=2%20+%203%20=', '5']]) {
     test(`${fragment} replays to ${shown}, the focus on "1"`, async (t) => {
@@ -316,7 +355,7 @@ test(`${engineName}: the page's module gives pirwen-keys' display texts`, async 
   const shown = await page.call(async (all) => {
     const { testing } = await import('./app.js');
     const out = [];
-    for (const { tape, separator } of all) out.push(await testing.run(tape, separator));
+    for (const { tape, separator } of all) out.push((await testing.run(tape, separator)).display);
     return out;
   }, tapes);
   const differing = tapes.map((_, i) => i).filter((i) => shown[i] !== expected[i]);

@@ -7,7 +7,7 @@ set(PIRWEN_NATIVE_KEYS ${PROJECT_SOURCE_DIR}/build/cli/pirwen-keys CACHE FILEPAT
     "The native pirwen-keys that the page's differential test compares with")
 find_program(PIRWEN_NODE node REQUIRED)
 set(web_environment PIRWEN_WEB_ZIP=${PIRWEN_WEB_ZIP} PIRWEN_KEYS=${PIRWEN_NATIVE_KEYS}
-    PIRWEN_VECTORS=${CMAKE_CURRENT_SOURCE_DIR}/vectors)
+    PIRWEN_VECTORS=${CMAKE_CURRENT_SOURCE_DIR}/vectors PIRWEN_FAILING_MODULE=${PIRWEN_FAILING_MODULE})
 foreach(suite page offline server)
   add_test(NAME web_${suite}
            COMMAND ${PIRWEN_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/${suite}.test.mjs

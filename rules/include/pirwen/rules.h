@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,14 @@ std::string SpokenConfirmation(TCalcKey key, std::string_view display);
 // The decimal separator for a locale's separator text (UTF-8): that byte
 // when the text is one byte long, "." otherwise.
 char DecimalSeparatorOf(std::string_view localeSeparator);
+
+// The words for a failure to get memory (std::bad_alloc).
+inline constexpr std::string_view kOutOfMemory = "Out of memory";
+
+// The words of an error for the box, before WithClosingPeriod: a
+// calculator's error its message, a failure to get memory kOutOfMemory, any
+// other standard exception its what(), anything else nothing.
+std::string ErrorMessage(const std::exception_ptr& error);
 
 // The message as the error box shows it: with a period appended when it is
 // not empty and its last character lies above "." (so nothing after ".", a
