@@ -193,7 +193,42 @@ describe(`${engineName}: a tape in the address`, () => {
     assert.equal(await display(page), '9998');
   });
 
+  test('a tape link followed while the page is open replays, giving the browser turns on the way', async (t) => {
+    const { page } = await openPage(t);
+    await clickKeys(page, '7');
+    // Each frame notes the display until the replay is done: a replay that
+    // never yielded would let no frame run before its end.
+    await page.call((tape) => {
+      window.framesSaw = [];
+      const note = () => {
+        window.framesSaw.push(document.getElementById('Edit1').value);
+        if (document.getElementById('Edit1').value !== '9998') requestAnimationFrame(note);
+      };
+      requestAnimationFrame(note);
+      location.hash = `#tape=${encodeURIComponent(tape)}`;
+    }, `1 + 1${' ='.repeat(9997)}`);
+    assert.equal(await display(page), '9998');
+    const seen = await page.call(() => window.framesSaw);
+    const between = seen.filter((shown) => /^\d+$/.test(shown) && shown !== '7' && shown !== '9998');
+    assert.ok(between.length > 0, `frames ran during the replay; they saw ${[...new Set(seen)].join(', ')}`);
+  });
+
+  test('a tape of exactly 1 MiB runs', async (t) => {
+    if (engineName === 'firefox') {
+      t.skip('Firefox loads no address of over 1 MiB');
+      return;
+    }
+    // A typed zero of 1048568 digits, then "+ 1 =": 1048576 bytes. (WebKit
+    // keeps the first 524288 characters of a text field's value: still 0.)
+    const { page } = await openPage(t, { fragment: `#tape=%22${'0'.repeat(1024 * 1024 - 8)}%22%20+%201%20=` });
+    assert.equal(await display(page), '1');
+    assert.equal(await boxOpen(page), false);
+  });
+
   for (const [fragment, words] of [
+    // Past the limit in UTF-8 bytes, though not in UTF-16 units.
+    [`#tape=%22${'%E2%82%AC'.repeat(10)}${'1'.repeat(1024 * 1024 - 20)}%22`,
+      'the address\'s "tape" is longer than 1048576 bytes'],
     ['#tape=1%20foo', 'token 2: unknown key "foo" (keys are pressed one by one, "1 2"; a number can be typed, "\\"12\\"")'],
     ['#tape=%221', 'token 1: unterminated quote in "\\"1"'],
     ['#tape=1%zz', 'the address\'s "tape" holds a bad %-escape or text that is not UTF-8'],

@@ -8,7 +8,7 @@ import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { clickKeys, closeSiteAndBrowser, displayText, launchPersistent, serve, siteAndBrowser, unpackSite } from './support.mjs';
+import { clickKeys, closeSiteAndBrowser, displayText, front, launchPersistent, serve, siteAndBrowser, unpackSite } from './support.mjs';
 
 let server, browser;
 before(async () => ({ server, browser } = await siteAndBrowser()));
@@ -98,6 +98,31 @@ test('a file that is not of its build is not installed, and no cache of that bui
   assert.equal(await displayText(page), '42', 'the page works from the network');
 });
 
+test('a file that cannot be stored leaves no part of the build', async (t) => {
+  // The icon as built, but with "Vary: *", which no cache stores.
+  const folder = unpackSite();
+  const own = await serve(folder);
+  const fronted = await front(own.url);
+  t.after(async () => { await fronted.close(); await own.stop(); rmSync(folder, { recursive: true, force: true }); });
+  fronted.replace('pirwen-512.png', 'image/png', readFileSync(join(folder, 'icons/pirwen-512.png')), { Vary: '*' });
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(fronted.url);
+  assert.deepEqual(await settledWorker(page), ['redundant', []]);
+  await clickKeys(page, '6 * 7 =');
+  assert.equal(await displayText(page), '42', 'the page works from the network');
+});
+
+test('offline, the page asked for with a query is the cached page', async (t) => {
+  const { own, page } = await ownSite(t);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60_000 });
+  await own.stop();
+  await page.goto(`${own.url}index.html?from=home`);
+  await clickKeys(page, '6 * 7 =');
+  assert.equal(await displayText(page), '42');
+});
+
 // Build B from an unpacked build A in place: app.css changed, and sw.js
 // with that file's new hash and a cache name of its own, as a build makes.
 function makeBuildB(folder) {
@@ -107,16 +132,24 @@ function makeBuildB(folder) {
   const after = createHash('sha256').update(readFileSync(css)).digest('hex');
   const sw = join(folder, 'sw.js');
   const text = readFileSync(sw, 'utf8');
-  const cache = /const CACHE = '(pirwen-[^']+)';/.exec(text)[1];
+  const build = /const BUILD = '(pirwen-[^']+)';/.exec(text)[1];
   assert.ok(text.includes(before), 'sw.js lists app.css by its hash');
-  writeFileSync(sw, text.replace(before, after).replace(`'${cache}'`, `'${cache}-b'`));
-  return { a: cache, b: `${cache}-b` };
+  writeFileSync(sw, text.replace(before, after).replace(`'${build}'`, `'${build}-b'`));
+  return { a: build, b: `${build}-b` };
 }
 
 test('build B waits while a page of build A is open, and once it takes over only its cache is left', async (t) => {
   const { own, page, folder } = await ownSite(t);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60_000 });
-  const { a, b } = makeBuildB(folder);
+  const scope = ` ${await page.evaluate(async () => (await navigator.serviceWorker.ready).scope)}`;
+  const { a: buildA, b: buildB } = makeBuildB(folder);
+  const [a, b] = [buildA + scope, buildB + scope];
+  // Caches that are not this site's: another application's, and another
+  // Pirwen's under another path of the origin; and an older build of this
+  // site's, which goes when B takes over.
+  const others = ['another application', `pirwen-0.9.0 ${new URL('../elsewhere/', own.url)}`];
+  const older = `pirwen-0.9.0${scope}`;
+  await page.evaluate((names) => Promise.all(names.map((name) => caches.open(name))), [...others, older]);
   // The open page of A looks for an update: B installs, and waits.
   const waiting = await page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
@@ -131,7 +164,7 @@ test('build B waits while a page of build A is open, and once it takes over only
     });
     return [worker.state, registration.waiting === worker, (await caches.keys()).sort()];
   });
-  assert.deepEqual(waiting, ['installed', true, [a, b].sort()], 'B installed and waiting beside A');
+  assert.deepEqual(waiting, ['installed', true, [a, b, older, ...others].sort()], 'B installed and waiting beside A');
   assert.doesNotMatch(await page.evaluate(() => fetch('app.css').then((r) => r.text())), /another build/,
     'the open page of A still gets A\'s files');
   // With no page of A left, B takes over: a new page gets B's files, and A's cache is gone.
@@ -141,10 +174,11 @@ test('build B waits while a page of build A is open, and once it takes over only
   await next.goto(own.url);
   const deadline = Date.now() + 30_000;
   let left;
-  while ((left = await next.evaluate(() => caches.keys())).join() !== b && Date.now() < deadline) {
+  const expected = [b, ...others].sort();
+  while ((left = (await next.evaluate(() => caches.keys())).sort()).join() !== expected.join() && Date.now() < deadline) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  assert.deepEqual(left, [b], 'only the cache of B is left');
+  assert.deepEqual(left, expected, 'of this site\'s caches only B\'s is left; the others are kept');
   assert.match(await next.evaluate(() => fetch('app.css').then((r) => r.text())), /another build/);
   assert.equal(await next.evaluate(() => navigator.serviceWorker.controller?.state), 'activated');
 });

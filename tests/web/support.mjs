@@ -152,8 +152,8 @@ export function front(upstream) {
     if (held) await holds.get(held);
     const replaced = matching(replacements, path);
     if (replaced) {
-      const { type, body } = replacements.get(replaced);
-      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+      const { type, body, headers } = replacements.get(replaced);
+      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store', ...headers });
       response.end(body);
       return;
     }
@@ -176,7 +176,7 @@ export function front(upstream) {
       holds.set(end, new Promise((resolve) => { release = resolve; }));
       return () => { holds.delete(end); release(); };
     },
-    replace(end, type, body) { replacements.set(end, { type, body }); },
+    replace(end, type, body, headers = {}) { replacements.set(end, { type, body, headers }); },
     close: () => new Promise((done) => {
       for (const socket of sockets) socket.destroy();
       proxy.close(() => done());
