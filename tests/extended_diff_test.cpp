@@ -56,7 +56,6 @@ const std::map<std::string, std::uint64_t> kStructuredCases = {
     {"RoundToUInt64", 20 + 1 + 13 * 13 + 1320},
     // The 920, and 2333 exponents of 20 significands from 2^59, every seventh.
     {"MulTenAdd", (920 + 2333 * 20) * 10},
-    {"MulTenAddDigits", (920 + 2333 * 20) * 5},
     {"FromDouble", 2 * 9 * 9},
     {"FromUInt64", 6 + 64 * 4},
 };

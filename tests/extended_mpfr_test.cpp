@@ -198,12 +198,6 @@ const std::map<std::string, std::uint64_t> kStructuredCases = {
     // whose product with ten overflows: 2 exponents (32765, 32766) of 13
     // normal significands with each sign, and 20 digit-step operands of 32766.
     {"MulTenAdd", (586 - 2 * 2 * 13 + 2333 * 20 - 20) * 10},
-    // Five runs from each finite operand and digit-step operand, but those
-    // that reach an infinity on the way, from which MPFR decides no step:
-    // 310 runs of the structured operands with exponent 32700 and above, and
-    // 1000 of the digit-step operands from 32703 (counted with exact integers,
-    // each step rounded to 64 bits).
-    {"MulTenAddDigits", (586 + 2333 * 20) * 5 - 310 - 1000},
     // Not the 2 * 9 with the top exponent.
     {"FromDouble", 2 * 8 * 9},
     {"FromUInt64", 6 + 64 * 4},

@@ -90,8 +90,7 @@ inline std::vector<std::uint64_t> IntegerPatterns() {
 
 // Each structured case of a shape: every pair of the structured operands;
 // those and the rounding domain for one operand; the structured and the
-// digit-step operands with every digit, and with five runs of digits; the
-// integer and double patterns.
+// digit-step operands with every digit; the integer and double patterns.
 template <class Visit>
 void ForEachStructured(Shape shape, Visit visit) {
     const std::vector<Float80> operands = StructuredOperands();
@@ -108,13 +107,6 @@ void ForEachStructured(Shape shape, Visit visit) {
             for (const std::vector<Float80>& set : {operands, DigitStepOperands()})
                 for (Float80 m : set)
                     for (unsigned digit = 0; digit <= 9; ++digit) visit(Operands{m, {}, digit});
-            break;
-        case Shape::kDigitRun:
-            for (const std::vector<Float80>& set : {operands, DigitStepOperands()})
-                for (Float80 m : set)
-                    for (std::uint64_t digits : {0ull, 12345678901234567890ull, ~0ull, 10000000000000000000ull,
-                                                 9999999999999999999ull})
-                        visit(Operands{m, {}, digits});
             break;
         case Shape::kInteger:
             for (std::uint64_t v : IntegerPatterns()) visit(Operands{{}, {}, v});
@@ -188,14 +180,6 @@ inline Operands RandomCase(Shape shape, Random& random, std::uint64_t i) {
                 const auto [m, digit] = random.DigitStep();
                 return {m, {}, digit};
             }
-        case Shape::kDigitRun:
-            if (i % 2 == 0) {
-                const Float80 m = random.Operand();
-                return {m, {}, random.Next()};
-            } else {
-                const Float80 m = random.DigitStep().first;
-                return {m, {}, random.Next()};
-            }
         case Shape::kInteger: {
             const std::uint64_t v = random.Next();
             return {{}, {}, v >> (random.Next() % 64)};
@@ -210,7 +194,6 @@ inline std::string Describe(Shape shape, const Operands& o) {
         case Shape::kTwo: return Hex(o.a) + " " + Hex(o.b);
         case Shape::kOne: return Hex(o.a);
         case Shape::kDigitStep: return Hex(o.a) + " " + std::to_string(o.n);
-        case Shape::kDigitRun: return Hex(o.a) + " " + DigitsOf(o.n);
         case Shape::kInteger:
         case Shape::kDouble: break;
     }

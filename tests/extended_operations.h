@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <string>
 
 #include "pirwen/soft_extended.h"
 
@@ -22,7 +21,6 @@ enum class Shape {
     kTwo,        // a and b
     kOne,        // a
     kDigitStep,  // a and a digit 0 .. 9 in n
-    kDigitRun,   // a and twenty digits, n's in decimal with leading zeros
     kInteger,    // an unsigned integer in n
     kDouble,     // a double's bits in n
 };
@@ -94,29 +92,6 @@ inline std::optional<Outcome> ReferenceMulTenAdd(const Reference& r, const Opera
     return Of(r.Add(*product, *digit));
 }
 
-// n's twenty decimal digits, leading zeros included.
-inline std::string DigitsOf(std::uint64_t n) {
-    std::string digits(20, '0');
-    for (int i = 19; i >= 0; --i, n /= 10) digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
-    return digits;
-}
-
-inline std::optional<Outcome> ReferenceMulTenAddDigits(const Reference& r, const Operands& o) {
-    Operands step = o;
-    for (char c : DigitsOf(o.n)) {
-        step.n = static_cast<std::uint64_t>(c - '0');
-        const std::optional<Outcome> next = ReferenceMulTenAdd(r, step);
-        if (!next) return std::nullopt;
-        step.a = {next->low, static_cast<std::uint16_t>(next->high)};
-    }
-    return Of(step.a);
-}
-
-inline Outcome LayerMulTenAddDigits(const Operands& o) {
-    const std::string digits = DigitsOf(o.n);
-    return Of(soft::MulTenAddDigits(o.a, digits.data(), digits.data() + digits.size()));
-}
-
 using R = const Reference&;
 using O = const Operands&;
 inline const Operation kOperations[] = {
@@ -137,8 +112,6 @@ inline const Operation kOperations[] = {
     // The step of reading a digit.
     {"MulTenAdd", Shape::kDigitStep, [](O o) { return Of(soft::MulTenAdd(o.a, static_cast<unsigned>(o.n))); },
      ReferenceMulTenAdd},
-    // The steps of a run of digits.
-    {"MulTenAddDigits", Shape::kDigitRun, LayerMulTenAddDigits, ReferenceMulTenAddDigits},
     {"FromDouble", Shape::kDouble, [](O o) { return Of(soft::FromDouble(DoubleOf(o.n))); },
      [](R r, O o) { return Of(r.FromDouble(o.n)); }},
     {"FromUInt64", Shape::kInteger, [](O o) { return Of(soft::FromUInt64(o.n)); },
@@ -146,8 +119,8 @@ inline const Operation kOperations[] = {
 };
 
 // A case from 20 bytes: two encodings (significand, then sign and exponent,
-// little-endian); a digit from b's first byte, b's eight as a run of digits,
-// or an integer or a double's bits from a's eight.
+// little-endian); a digit from b's first byte, or an integer or a double's
+// bits from a's eight.
 inline Operands FromBytes(Shape shape, const std::uint8_t* p) {
     Operands o;
     std::memcpy(&o.a.significand, p, 8);
@@ -155,7 +128,6 @@ inline Operands FromBytes(Shape shape, const std::uint8_t* p) {
     std::memcpy(&o.b.significand, p + 10, 8);
     std::memcpy(&o.b.signExponent, p + 18, 2);
     if (shape == Shape::kDigitStep) o.n = p[10] % 10;
-    if (shape == Shape::kDigitRun) o.n = o.b.significand;
     if (shape == Shape::kInteger || shape == Shape::kDouble) o.n = o.a.significand;
     return o;
 }

@@ -75,16 +75,25 @@ bool Scan(std::string_view text, char separator, DecimalText& out) noexcept {
 // While M has at most 19 digits from its first nonzero one it is exact; the
 // scan has accumulated it in an integer. From the 20th such digit on, the
 // steps go on in extended arithmetic. Once M has overflowed to infinity it
-// stays there.
+// stays there, so the loop looks for that only now and then and stops early.
 Extended Mantissa(const DecimalText& number) noexcept {
     Extended m = FromUInt64(number.exactMantissa);
     if (number.exactDigits == number.integerDigits.size() + number.fractionDigits.size()) return m;
     std::size_t exact = number.exactDigits;  // digits already in m
-    for (std::string_view digits : {number.integerDigits, number.fractionDigits}) {
+    auto rest = [&exact](std::string_view digits) {
         const std::size_t skipped = std::min(exact, digits.size());
         exact -= skipped;
-        m = MulTenAddDigits(m, digits.substr(skipped));
-        if (IsInfinite(m)) return m;
+        return digits.substr(skipped);
+    };
+    std::size_t sinceCheck = 0;
+    for (std::string_view digits : {rest(number.integerDigits), rest(number.fractionDigits)}) {
+        for (char c : digits) {
+            m = MulTenAdd(m, c - '0');
+            if (++sinceCheck == 64) {
+                if (IsInfinite(m)) return m;
+                sinceCheck = 0;
+            }
+        }
     }
     return m;
 }

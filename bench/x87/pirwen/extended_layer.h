@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <string_view>
 
 #include "pirwen/extended_bits.h"
 #include "pirwen/extended_path.h"
@@ -48,10 +47,6 @@ inline bool Equal(Extended a, Extended b) noexcept { return a == b; }
 inline Extended Widen(double d) noexcept { return static_cast<Extended>(d); }
 inline Extended FromUInt64(std::uint64_t v) noexcept { return static_cast<Extended>(v); }
 inline Extended MulTenAdd(Extended m, int digit) noexcept { return m * 10 + static_cast<Extended>(digit); }
-inline Extended MulTenAddDigits(Extended m, std::string_view digits) noexcept {
-    for (char c : digits) m = MulTenAdd(m, c - '0');
-    return m;
-}
 
 inline bool IsInfinite(Extended a) noexcept { return __builtin_isinf(a); }
 

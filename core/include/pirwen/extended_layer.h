@@ -4,7 +4,7 @@
 //   Add, Sub, Mul, Div, Neg, Abs, Sqrt, each rounded once;
 //   Divisor, MakeDivisor and Div by a Divisor;
 //   Less and Equal; IsInfinite;
-//   Widen (from a double), FromUInt64, MulTenAdd, MulTenAddDigits;
+//   Widen (from a double), FromUInt64, MulTenAdd;
 //   RoundToDouble, RoundToUInt64; Decompose and Compose (ExtendedBits).
 // The x87 reference of the benchmarks (bench/x87/pirwen/extended_layer.h)
 // gives the same names over the unit, and builds each constant from the
@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "pirwen/extended_bits.h"
 #include "pirwen/extended_path.h"
@@ -47,10 +46,6 @@ inline Extended FromUInt64(std::uint64_t v) noexcept { return soft::FromUInt64(v
 // m * 10 + digit (a digit's value, 0 .. 9), as Add(Mul(m, 10),
 // FromUInt64(digit)): rounded twice, as those are.
 inline Extended MulTenAdd(Extended m, int digit) noexcept { return soft::MulTenAdd(m, static_cast<unsigned>(digit)); }
-// MulTenAdd for each decimal digit of digits in turn.
-inline Extended MulTenAddDigits(Extended m, std::string_view digits) noexcept {
-    return soft::MulTenAddDigits(m, digits.data(), digits.data() + digits.size());
-}
 
 inline bool IsInfinite(Extended a) noexcept {
     return (a.signExponent & kExtendedMaxExponent) == kExtendedMaxExponent && a.significand == 0x8000000000000000u;

@@ -18,10 +18,8 @@
 // form RoundPackNormal where the result is known to be normal. Add, Sub and
 // Mul round in AddFast and MulFast (RoundPackNormal) or in the general paths
 // (RoundPack); Div by a Divisor rounds in DivFast or falls back to Div, which
-// rounds in RoundPack, as Sqrt does; MulTenAdd rounds twice in
-// MulTenAddFast, or as Add(Mul(m, 10), digit), and MulTenAddDigits in
-// MulTenAddStep (which MulTenAddFast calls) or as MulTenAdd. ToDouble
-// rounds in RoundPackDouble and
+// rounds in RoundPack, as Sqrt does; MulTenAdd rounds twice in MulTenAddFast,
+// or as Add(Mul(m, 10), digit). ToDouble rounds in RoundPackDouble and
 // RoundToUInt64 in RoundPackUInt64. Ties are decided in RoundsUp alone.
 #pragma once
 
@@ -86,10 +84,6 @@ inline Float80 MulTenAdd(Float80 m, unsigned digit) noexcept {
     if (detail::MulTenAddFast(m, digit, r)) return r;
     return Add(Mul(m, {0xA000000000000000u, 0x4002}), FromUInt64(digit));
 }
-
-// MulTenAdd for each of the decimal digits ('0' .. '9') from first to last,
-// in turn. An infinity stays one, so it returns as soon as it has one.
-Float80 MulTenAddDigits(Float80 m, const char* first, const char* last) noexcept;
 
 // To a double, nearest with ties to even, with gradual underflow; too large
 // a magnitude gives an infinity.

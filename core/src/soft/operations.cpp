@@ -113,23 +113,6 @@ Float80 Sqrt(Float80 a) noexcept {
     return RoundPack(false, kExtendedBias + (k >> 1), U128{root, below});
 }
 
-Float80 MulTenAddDigits(Float80 m, const char* first, const char* last) noexcept {
-    while (first != last) {
-        int e = m.signExponent;
-        if (InDigitStepRange(e) && (m.significand >> 63) != 0) {
-            // Unpacked while the steps stay in the fast range.
-            std::uint64_t significand = m.significand;
-            for (; first != last && e <= kExtendedMaxExponent - 8; ++first)
-                MulTenAddStep(significand, e, static_cast<unsigned>(*first - '0'));
-            m = {significand, static_cast<std::uint16_t>(e)};
-            continue;
-        }
-        m = MulTenAdd(m, static_cast<unsigned>(*first++ - '0'));
-        if (BiasedExponent(m) == kExtendedMaxExponent) return m;  // an infinity
-    }
-    return m;
-}
-
 Ordering Compare(Float80 a, Float80 b) noexcept {
     const Kind ka = Classify(a), kb = Classify(b);
     if (ka == Kind::kUnsupported || kb == Kind::kUnsupported || ka == Kind::kNaN || kb == Kind::kNaN)

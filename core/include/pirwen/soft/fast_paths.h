@@ -91,42 +91,36 @@ inline bool DivFast(Float80 a, Float80 b, std::uint64_t reciprocal, Float80& res
                            U128{quotient, RoundingBits(remainder, b.significand)}, result);
 }
 
-// The digit step's fast range: m positive and normal, at least 2^60, so that
-// the last place of its product with ten is 1 or above, and far enough
-// below the top of the range that neither rounding can overflow.
-constexpr bool InDigitStepRange(int e) noexcept { return e >= kExtendedBias + 60 && e <= kExtendedMaxExponent - 8; }
-
-// m * 10 + digit with the two roundings of Add(Mul(m, 10), digit), for m =
-// significand * 2^(e - kExtendedBias - 63) with bit 63 set and
-// InDigitStepRange(e): shifts and adds.
-constexpr void MulTenAddStep(std::uint64_t& significand, int& e, unsigned digit) noexcept {
-    // 10m = 8m + 2m, below 2^68: its top bit is bit 66 or 67 of high:low.
-    const std::uint64_t twice = significand << 1;
-    const std::uint64_t low = (significand << 3) + twice;
-    const std::uint64_t high = (significand >> 61) + (significand >> 63) + (low < twice ? 1 : 0);
-    const int k = high >= 8 ? 4 : 3;
-    Float80 product{};  // the first rounding; normal in this range
-    RoundPackNormal(false, e + k, U128{high << (64 - k) | low >> k, low << (64 - k)}, product);
-    significand = product.significand;
-    e = product.signExponent;
-    // The digit against the product's last place, 2^u with u >= 0. From
-    // u = 5 on it is below half that place and leaves the product as it is.
-    const int u = e - kExtendedBias - 63;
-    if (digit == 0 || u >= 5) return;
-    U128 sum{significand + (std::uint64_t{digit} >> u), u == 0 ? 0 : std::uint64_t{digit} << (64 - u)};
-    if (sum.hi < significand) TakeCarry(sum, e);
-    RoundPackNormal(false, e, sum, product);  // the second rounding
-    significand = product.significand;
-    e = product.signExponent;
-}
-
+// m * 10 + digit with the two roundings of Add(Mul(m, 10), digit), for a
+// positive normal m of at least 2^60 far below the top of the range, whose
+// product with ten then has its last place at 1 or above: shifts and adds.
 inline bool MulTenAddFast(Float80 m, unsigned digit, Float80& result) noexcept {
-    int e = m.signExponent;  // the sign bit clear
-    if (!InDigitStepRange(e) || (m.significand >> 63) == 0) return false;
-    std::uint64_t significand = m.significand;
-    MulTenAddStep(significand, e, digit);
-    result = {significand, static_cast<std::uint16_t>(e)};
-    return true;
+    const unsigned e = m.signExponent;  // the sign bit clear
+    if (e < kExtendedBias + 60 || e > kExtendedMaxExponent - 8 || (m.significand >> 63) == 0) return false;
+    // 10m = 8m + 2m, below 2^68: its top bit is bit 66 or 67 of high:low.
+    const std::uint64_t twice = m.significand << 1;
+    const std::uint64_t low = (m.significand << 3) + twice;
+    const std::uint64_t high = (m.significand >> 61) + (m.significand >> 63) + (low < twice ? 1 : 0);
+    const int k = high >= 8 ? 4 : 3;
+    Float80 product;  // the first rounding
+    if (!RoundPackNormal(false, static_cast<int>(e) + k, U128{high << (64 - k) | low >> k, low << (64 - k)}, product))
+        return false;
+    if (digit == 0) {
+        result = product;
+        return true;
+    }
+    // The digit against the product's last place, 2^u with u >= 0: what it
+    // adds to the significand, and below that place the rest.
+    int exponent = product.signExponent;
+    const int u = exponent - kExtendedBias - 63;
+    U128 sum{product.significand, 1};  // far below: only that it is not zero
+    if (u == 0) {
+        sum = {sum.hi + digit, 0};
+    } else if (u < 64) {
+        sum = {sum.hi + (std::uint64_t{digit} >> u), std::uint64_t{digit} << (64 - u)};
+    }
+    if (sum.hi < product.significand) TakeCarry(sum, exponent);
+    return RoundPackNormal(false, exponent, sum, result);  // the second rounding
 }
 
 }  // namespace pirwen::soft::detail
