@@ -3,15 +3,18 @@
 // navigation until a click on "7" shows "7" in the display. The click comes
 // as soon as a first paint has happened and "7" has a box on screen, by the
 // mouse at its centre, not when Playwright deems the key actionable; a
-// click whose "7" never shows within 10 s is counted as lost. The baseline
-// is a static page with the same controls and a three-line inline script
-// that writes the clicked caption into the field, measured the same way.
-// Runs interleave; cold loads use a fresh profile, warm ones a profile whose
-// service worker (Pirwen) or HTTP cache (the baseline) holds the site, and
-// "slow phone" is a cold load with the processor 4 times slower and a
-// network of 1.6 Mbit/s down, 750 kbit/s up, 150 ms latency.
+// click whose "7" never shows within 10 s is counted as lost. Two baselines,
+// measured the same way: the bare page (bench/web/bare-page.html: the same
+// controls positioned by a style element in the page, requesting nothing but
+// itself, and a three-line inline script that writes the clicked caption),
+// and Pirwen's own page without its scripts (its stylesheet kept), which
+// shows the scripts' own cost. Runs interleave; cold loads use a fresh
+// profile, warm ones a profile whose service worker (Pirwen) or HTTP cache
+// (the baselines) holds the site, and "slow phone" is a cold load with the
+// processor 4 times slower and a network of 1.6 Mbit/s down, 750 kbit/s
+// up, 150 ms latency. Prints medians and interquartile ranges.
 //
-// Usage: bench/web/first_paint.mjs [RUNS]   (11 unless given; after cmake --build --preset web)
+// Usage: bench/web/first_paint.mjs [RUNS]   (31 unless given; after cmake --build --preset web)
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -19,7 +22,7 @@ import { fileURLToPath } from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const { serve, launch } = await import(join(root, 'tests/web/support.mjs'));
-const runs = Number(process.argv[2] ?? 11);
+const runs = Number(process.argv[2] ?? 31);
 
 // The site, and the baseline page beside it.
 const folder = mkdtempSync(join(tmpdir(), 'pirwen-paint-'));
@@ -36,6 +39,7 @@ document.getElementById('client').addEventListener('click', (event) => {
 </script>
 </body>`);
 writeFileSync(join(folder, 'baseline.html'), baseline);
+cpSync(join(root, 'bench/web/bare-page.html'), join(folder, 'bare.html'));
 
 const server = await serve(folder);
 const browser = await launch();
@@ -81,7 +85,8 @@ async function freshContext(serviceWorkers) {
   return context;
 }
 
-const urls = { pirwen: `${server.url}index.html`, baseline: `${server.url}baseline.html` };
+const urls = { pirwen: `${server.url}index.html`, bare: `${server.url}bare.html`, baseline: `${server.url}baseline.html` };
+const names = Object.keys(urls);
 const warm = {};
 for (const [name, url] of Object.entries(urls)) {
   warm[name] = await freshContext('allow');
@@ -93,9 +98,9 @@ for (const [name, url] of Object.entries(urls)) {
 
 const loads = ['cold', 'warm', 'slow phone'];
 const times = {};
-for (const load of loads) for (const name of ['pirwen', 'baseline']) times[`${name} ${load}`] = [];
+for (const load of loads) for (const name of names) times[`${name} ${load}`] = [];
 for (let i = 0; i < runs; ++i) {
-  for (const name of ['pirwen', 'baseline']) {
+  for (const name of names) {
     for (const slow of [false, true]) {
       const context = await freshContext('block');
       times[`${name} ${slow ? 'slow phone' : 'cold'}`].push(await measure(context, urls[name], slow));
@@ -108,15 +113,17 @@ await browser.close();
 await server.stop();
 rmSync(folder, { recursive: true, force: true });
 
-const kept = (list) => list.filter((ms) => ms !== null);
-const median = (list) => [...kept(list)].sort((a, b) => a - b)[Math.floor(kept(list).length / 2)];
+const kept = (list) => [...list.filter((ms) => ms !== null)].sort((a, b) => a - b);
+const at = (list, q) => kept(list)[Math.min(kept(list).length - 1, Math.floor(q * kept(list).length))];
+const median = (list) => at(list, 0.5);
+const spread = (list) => `${at(list, 0.25)?.toFixed(1)}–${at(list, 0.75)?.toFixed(1)}`;
 const lost = (list) => list.length - kept(list).length;
-console.log(`navigation to "7" shown, ms, medians of ${runs} interleaved runs\n`);
-console.log('| load | Pirwen | baseline | ratio | presses lost (Pirwen, baseline) |');
-console.log('|---|---|---|---|---|');
+console.log(`navigation to "7" shown, ms: medians (interquartile ranges) of ${runs} interleaved runs\n`);
+console.log('| load | Pirwen | bare page | ratio | Pirwen without scripts | ratio | presses lost (Pirwen, bare, without) |');
+console.log('|---|---|---|---|---|---|---|');
 for (const load of loads) {
-  const p = median(times[`pirwen ${load}`]);
-  const b = median(times[`baseline ${load}`]);
-  console.log(`| ${load} | ${p?.toFixed(1)} | ${b?.toFixed(1)} | ${(p / b).toFixed(2)}× | ` +
-    `${lost(times[`pirwen ${load}`])}, ${lost(times[`baseline ${load}`])} |`);
+  const [p, b, s] = names.map((name) => times[`${name} ${load}`]);
+  console.log(`| ${load} | ${median(p)?.toFixed(1)} (${spread(p)}) | ${median(b)?.toFixed(1)} (${spread(b)}) | ` +
+    `${(median(p) / median(b)).toFixed(2)}× | ${median(s)?.toFixed(1)} (${spread(s)}) | ` +
+    `${(median(p) / median(s)).toFixed(2)}× | ${lost(p)}, ${lost(b)}, ${lost(s)} |`);
 }

@@ -7,7 +7,8 @@
 //
 //   const engine = await startEngine('firefox');
 //   const page = await engine.open(url, { locale: 'de-DE' });  // navigating, not loaded
-//   await page.click('Button7'); await page.press('Enter');
+//   await page.clickButton('7');            // by role and accessible name
+//   await page.click('Edit1'); await page.press('Enter');
 //   await page.call((x) => x + 1, 41);       // runs in the page
 //   await page.close(); await engine.close();
 import { spawn } from 'node:child_process';
@@ -88,11 +89,12 @@ const seleniumKeys = { Enter: Key.ENTER, Escape: Key.ESCAPE, Tab: Key.TAB, Arrow
 
 // A page of playwright or puppeteer, whose pages share these calls; goto and
 // press are the engine's own.
-function pageOf(page, context, { goto, press }) {
+function pageOf(page, context, { goto, press, clickButton }) {
   return {
     goto,
     press,
     click: (id) => page.click(`#${id}`),
+    clickButton,
     clickAt: (x, y) => page.mouse.click(x, y),
     type: (text) => page.keyboard.type(text),
     call: (fn, arg) => page.evaluate(fn, arg),
@@ -110,7 +112,8 @@ async function startChromium() {
       const page = await context.newPage();
       const goto = (to) => page.goto(to, { waitUntil: 'commit' });
       await goto(url);
-      return pageOf(page, context, { goto, press: (key) => page.keyboard.press(key === ' ' ? 'Space' : key) });
+      return pageOf(page, context, { goto, press: (key) => page.keyboard.press(key === ' ' ? 'Space' : key),
+        clickButton: (name) => page.getByRole('button', { name, exact: true }).click() });
     },
     close: () => browser.close(),
   };
@@ -144,6 +147,8 @@ async function startFirefox() {
           await page.keyboard.press(keys.at(-1));
           for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
         },
+        // Over BiDi, by the accessibility tree's role and name.
+        clickButton: (name) => page.locator(`::-p-aria([name="${name}"][role="button"])`).click(),
       });
     },
     close: async () => { for (const browser of browsers.values()) await browser.close(); },
@@ -232,10 +237,28 @@ async function webKitPage(driver, url) {
     await poll(() => command('reading the address', driver.executeScript('return document.URL'))
       .then((now) => (address(now) === address(to) || undefined)), `the page at ${address(to)}`);
   };
+  // The page's buttons by role and accessible name, as WebKit computes them;
+  // found again after each navigation.
+  let buttons = null;
+  const buttonsByName = async () => {
+    if (buttons) return buttons;
+    buttons = new Map();
+    for (const element of await command('finding buttons', driver.findElements(By.css('button')))) {
+      const [role, name] = await command('reading a button\'s role and name',
+        Promise.all([element.getAriaRole(), element.getAccessibleName()]));
+      if (role === 'button') buttons.set(name, [...(buttons.get(name) ?? []), element]);
+    }
+    return buttons;
+  };
   await goto(url);
   return {
-    goto,
+    goto: async (to) => { buttons = null; await goto(to); },
     click: (id) => command(`clicking #${id}`, driver.findElement(By.id(id)).click()),
+    clickButton: async (name) => {
+      const found = (await buttonsByName()).get(name) ?? [];
+      if (found.length !== 1) throw new Error(`${found.length} buttons named ${JSON.stringify(name)}`);
+      await command(`clicking "${name}"`, found[0].click());
+    },
     clickAt: (x, y) => command('clicking', driver.actions().move({ x, y, origin: Origin.VIEWPORT }).click().perform()),
     press: (key) => {
       const keys = key.split('+').map((name) => seleniumKeys[name] ?? name);

@@ -15,7 +15,7 @@ import { join } from 'node:path';
 import { after, before, describe, test as nodeTest } from 'node:test';
 
 import { poll, startEngine } from './engines.mjs';
-import { front, keyId, site } from './support.mjs';
+import { front, keyName, site } from './support.mjs';
 import { nativeDisplays, randomTapes, vectorTapes } from './tapes.mjs';
 
 const engineName = process.env.PIRWEN_ENGINE ?? 'chromium';
@@ -53,7 +53,7 @@ const pageLoaded = (page) => poll(() => page.call(() => (document.readyState ===
   && window.pirwenEarlyPresses === null) || undefined), 'the page to load');
 
 const clickKeys = async (page, sequence) => {
-  for (const caption of sequence.split(' ').filter(Boolean)) await page.click(keyId[caption]);
+  for (const caption of sequence.split(' ').filter(Boolean)) await page.clickButton(keyName[caption]);
 };
 // The display's text once every queued key is done.
 const display = (page) => page.call(async () => {
@@ -102,7 +102,7 @@ describe(`${engineName}: mouse and keyboard`, () => {
     await page.press('Enter');
     await page.type('5E3');
     assert.equal(await display(page), '5E3');
-    await page.click('Button19');
+    await page.clickButton('x2, square');
     assert.equal(await display(page), '25000000');
   });
 });
@@ -181,7 +181,7 @@ describe(`${engineName}: a tape in the address`, () => {
     const { page } = await openPage(t, { fragment: '#tape=%220,5%22%20x2%20+%201%20/%200%20=%201&sep=,' });
     await waitForBox(page);
     assert.equal(await text(page, 'box-shown'), 'Floating point division by zero.');
-    await page.click('box-ok');
+    await page.clickButton('OK');
     assert.equal(await display(page), '01');
     await clickKeys(page, 'clear 1 / 4 =');
     assert.equal(await display(page), '0.25', 'the reader\'s separator after the replay');
@@ -333,7 +333,9 @@ describe(`${engineName}: start-up`, () => {
       return (key && key.getBoundingClientRect().width > 0 && performance.getEntriesByType('paint').length > 0)
         || undefined;
     }), 'the key to paint');
-    await page.click('Button7');
+    // Firefox answers no query of its accessibility tree while the document
+    // is still loading (app.js held), so there this one click goes by id.
+    await (engineName === 'firefox' ? page.click('Button7') : page.clickButton('7'));
     assert.equal(await page.call(() => window.pirwenEarlyPresses?.length), 1, 'kept by the inline script');
     release();
     await poll(() => page.call(() => window.pirwenEarlyPresses === null || undefined), 'the page\'s script');

@@ -111,6 +111,14 @@ export const keyId = {
   '±': 'Button22',
 };
 
+// The accessible name of the key with a caption: its caption, or the
+// words that say it.
+export const keyName = {
+  1: '1', 2: '2', 3: '3', 4: '4', 5: '5', 6: '6', 7: '7', 8: '8', 9: '9', 0: '0', '.': 'decimal point',
+  '=': 'equals', '/': 'divide', '*': 'multiply', '-': 'subtract', '+': 'add', clear: 'clear',
+  '1/x': '1/x, reciprocal', x2: 'x2, square', 'x½': 'x½, square root', '%': 'percent', '±': 'plus or minus',
+};
+
 // Clicks the keys of a blank-separated sequence of captions.
 export async function clickKeys(page, sequence) {
   for (const caption of sequence.split(' ').filter(Boolean)) await page.click(`#${keyId[caption]}`);
