@@ -239,6 +239,36 @@ describe('on a touch screen', () => {
     await context.close();
   });
 
+  test('held sideways with safe-area insets, the window fits the height within them', async () => {
+    const context = await browser.newContext({ serviceWorkers: 'block', viewport: { width: 780, height: 360 },
+      hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+    const page = await context.newPage();
+    const session = await context.newCDPSession(page);
+    // A notch on the left, rounded corners and a home bar below.
+    await session.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 0, left: 44, right: 30, bottom: 21 } });
+    await page.goto(server.url);
+    const { window: box } = await layout(page);
+    assert.ok(Math.abs(box.height - (360 - 21)) < 1, `fills the height above the home bar: ${box.height}`);
+    assert.ok(box.top >= -0.5 && box.bottom <= 360 - 21 + 0.5, `within the insets: ${box.top} to ${box.bottom}`);
+    assert.ok(box.left >= 44 - 0.5 && box.right <= 780 - 30 + 0.5, `clear of the notch: ${box.left} to ${box.right}`);
+    await context.close();
+  });
+
+  test('a pointer that turns coarse (a two-in-one folded into a tablet) refits the window', async () => {
+    const context = await browser.newContext({ serviceWorkers: 'block', viewport: { width: 820, height: 1180 } });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    assert.equal((await layout(page)).window.width, 224, 'at its own size with a fine pointer');
+    const session = await context.newCDPSession(page);
+    await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await page.waitForFunction(() => matchMedia('(pointer: coarse)').matches);
+    await page.waitForFunction(() => document.getElementById('Form1').getBoundingClientRect().width > 224);
+    const { window: box } = await layout(page);
+    assert.ok(Math.abs(box.width - 820) < 1 || Math.abs(box.height - 1180) < 1,
+      `the window is ${box.width} x ${box.height}, filling neither`);
+    await context.close();
+  });
+
   test('with a fine pointer the window stays at its own size', async () => {
     const context = await browser.newContext({ serviceWorkers: 'block', viewport: { width: 1280, height: 900 } });
     const page = await context.newPage();
