@@ -33,19 +33,22 @@ constexpr bool AddFast(Float80 a, Float80 b, bool subtract, Float80& result) noe
     const int d = exponent - BiasedExponent(y);
     // The sum's top 64 bits in hi; below them in lo the next 64 bits, with
     // bit 0 set if anything nonzero lies further down.
-    U128 sum{x.significand, 0};
+    std::uint64_t hi = x.significand, lo;
     if (d == 0) {
-        sum.hi += y.significand;
+        hi += y.significand;
+        lo = 0;
     } else if (d < 64) {
-        sum = {sum.hi + (y.significand >> d), y.significand << (64 - d)};
+        hi += y.significand >> d;
+        lo = y.significand << (64 - d);
     } else if (d == 64) {
-        sum.lo = y.significand;
+        lo = y.significand;
     } else if (d < 128) {
-        sum.lo = y.significand >> (d - 64) | ((y.significand << (128 - d)) != 0 ? 1 : 0);
+        lo = y.significand >> (d - 64) | ((y.significand << (128 - d)) != 0 ? 1 : 0);
     } else {
-        sum.lo = 1;
+        lo = 1;
     }
-    if (sum.hi < x.significand) TakeCarry(sum, exponent);
+    U128 sum{hi, lo};
+    if (hi < x.significand) TakeCarry(sum, exponent);  // carried out of bit 63
     return RoundPackNormal(negative, exponent, sum, result);
 }
 
@@ -54,9 +57,10 @@ inline bool MulFast(Float80 a, Float80 b, Float80& result) noexcept {
     if (!BothNormal(a, b)) return false;
     const U128 p = Multiply(a.significand, b.significand);
     const int exponent = BiasedExponent(a) + BiasedExponent(b) - kExtendedBias;
+    const bool negative = IsNegative(a) != IsNegative(b);
     // The product of two normal significands has its top bit at 127 or 126.
-    const int low = static_cast<int>(1 - (p.hi >> 63));
-    return RoundPackNormal(IsNegative(a) != IsNegative(b), exponent + 1 - low, ShiftLeft(p, low), result);
+    if ((p.hi >> 63) != 0) return RoundPackNormal(negative, exponent + 1, p, result);
+    return RoundPackNormal(negative, exponent, U128{p.hi << 1 | p.lo >> 63, p.lo << 1}, result);
 }
 
 // What a remainder r of a division by d adds below the quotient's last bit:
