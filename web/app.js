@@ -40,6 +40,7 @@ function outputText() { return decoder.decode(outputBytes()); }
 // The error box's text as drawn, shortened by the shared rule; UTF-16 both ways.
 const utf16 = new TextDecoder('utf-16le');
 function shownMessage(message) {
+  if (!module) return message;
   const at = module._pirwen_input(message.length * 2);
   if (at === 0 && message.length !== 0) return message;
   const units = new Uint16Array(module.HEAPU8.buffer, at, message.length);
@@ -113,7 +114,7 @@ function queue(task) {
   work = work.then(task).catch((error) => {
     if (ended) return undefined;
     return showError(error instanceof Error ? error.message : String(error));
-  });
+  }).catch(() => {});  // the box itself failed: nothing more can be shown, and the work goes on
   return work;
 }
 
@@ -324,7 +325,7 @@ async function replay(tokens, failed) {
   }
 }
 
-window.addEventListener('hashchange', () => queue(replayAddress));
+window.addEventListener('hashchange', () => queue(async () => { await ready; await replayAddress(); }));
 
 // --- Start-up --------------------------------------------------------------------------
 
