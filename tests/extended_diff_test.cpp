@@ -6,7 +6,6 @@
 // 2000000; scripts/extended-diff-long.sh gives 10^8).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -15,16 +14,7 @@
 
 namespace {
 
-using pirwen::test::kOperations;
-using pirwen::test::Operands;
-using pirwen::test::Operation;
-using pirwen::test::Tally;
 namespace unit = pirwen::test::unit;
-
-std::uint64_t RandomCases() {
-    const char* n = std::getenv("PIRWEN_DIFF_RANDOM");
-    return n != nullptr ? std::strtoull(n, nullptr, 10) : 2000000;
-}
 
 class UnitControlWord : public ::testing::Test {
 protected:
@@ -62,24 +52,12 @@ const std::map<std::string, std::uint64_t> kStructuredCases = {
 
 TEST_F(UnitControlWord, StructuredOperandsAgreeBitForBit) {
     const pirwen::test::X87Reference x87;
-    for (const Operation& op : kOperations) {
-        Tally tally{op.name};
-        pirwen::test::ForEachStructured(op.shape, [&](const Operands& o) { Check(op, x87, o, tally); });
-        ASSERT_EQ(kStructuredCases.count(op.name), 1u) << op.name << " has no count of cases";
-        EXPECT_EQ(tally.cases, kStructuredCases.at(op.name)) << op.name;
-        EXPECT_EQ(tally.mismatches, 0u) << op.name;
-    }
+    pirwen::test::CheckStructured(x87, kStructuredCases);
 }
 
 TEST_F(UnitControlWord, RandomOperandsAgreeBitForBit) {
     const pirwen::test::X87Reference x87;
-    const std::uint64_t count = RandomCases();
-    pirwen::test::Random random{0x2545F4914F6CDD1Du};
-    for (const Operation& op : kOperations) {
-        Tally tally{op.name};
-        for (std::uint64_t i = 0; i < count; ++i) Check(op, x87, RandomCase(op.shape, random, i), tally);
-        EXPECT_EQ(tally.mismatches, 0u) << op.name;
-    }
+    pirwen::test::CheckRandom(x87, 0x2545F4914F6CDD1Du, pirwen::test::RandomCases("PIRWEN_DIFF_RANDOM", 2000000));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -17,10 +16,6 @@
 namespace {
 
 using pirwen::soft::Float80;
-using pirwen::test::kOperations;
-using pirwen::test::Operands;
-using pirwen::test::Operation;
-using pirwen::test::Tally;
 
 constexpr int kBias = 16383;
 
@@ -97,11 +92,6 @@ protected:
 private:
     mpfr_exp_t emin_ = 0, emax_ = 0;
 };
-
-std::uint64_t RandomCases() {
-    const char* n = std::getenv("PIRWEN_MPFR_RANDOM");
-    return n != nullptr ? std::strtoull(n, nullptr, 10) : 200000;
-}
 
 using Binary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
@@ -205,24 +195,12 @@ const std::map<std::string, std::uint64_t> kStructuredCases = {
 
 TEST_F(ExtendedRange, StructuredOperandsGiveMpfrsBits) {
     const MpfrReference mpfr;
-    for (const Operation& op : kOperations) {
-        Tally tally{op.name};
-        pirwen::test::ForEachStructured(op.shape, [&](const Operands& o) { Check(op, mpfr, o, tally); });
-        ASSERT_EQ(kStructuredCases.count(op.name), 1u) << op.name << " has no count of cases";
-        EXPECT_EQ(tally.cases, kStructuredCases.at(op.name)) << op.name;
-        EXPECT_EQ(tally.mismatches, 0u) << op.name;
-    }
+    pirwen::test::CheckStructured(mpfr, kStructuredCases);
 }
 
 TEST_F(ExtendedRange, RandomOperandsGiveMpfrsBits) {
     const MpfrReference mpfr;
-    const std::uint64_t count = RandomCases();
-    pirwen::test::Random random{0x9E3779B97F4A7C15u};
-    for (const Operation& op : kOperations) {
-        Tally tally{op.name};
-        for (std::uint64_t i = 0; i < count; ++i) Check(op, mpfr, RandomCase(op.shape, random, i), tally);
-        EXPECT_EQ(tally.mismatches, 0u) << op.name;
-    }
+    pirwen::test::CheckRandom(mpfr, 0x9E3779B97F4A7C15u, pirwen::test::RandomCases("PIRWEN_MPFR_RANDOM", 200000));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,6 +236,37 @@ inline void Check(const Operation& op, const Reference& reference, const Operand
     const Outcome mine = op.layer(o);
     tally.Check(mine == *expected,
                 [&] { return Describe(op.shape, o) + ": " + Hex(mine) + ", the reference " + Hex(*expected); });
+}
+
+// Every operation of the table on its structured cases against reference:
+// no mismatch, and exactly the cases that counts (by operation) says the
+// reference decides.
+inline void CheckStructured(const Reference& reference, const std::map<std::string, std::uint64_t>& counts) {
+    for (const Operation& op : kOperations) {
+        Tally tally{op.name};
+        ForEachStructured(op.shape, [&](const Operands& o) { Check(op, reference, o, tally); });
+        ASSERT_EQ(counts.count(op.name), 1u) << op.name << " has no count of cases";
+        EXPECT_EQ(tally.cases, counts.at(op.name)) << op.name;
+        EXPECT_EQ(tally.mismatches, 0u) << op.name;
+    }
+}
+
+// How many random cases each operation gets: the environment's variable,
+// else fallback.
+inline std::uint64_t RandomCases(const char* variable, std::uint64_t fallback) {
+    const char* n = std::getenv(variable);
+    return n != nullptr ? std::strtoull(n, nullptr, 10) : fallback;
+}
+
+// Every operation of the table on count random cases from seed against
+// reference: no mismatch.
+inline void CheckRandom(const Reference& reference, std::uint64_t seed, std::uint64_t count) {
+    Random random{seed};
+    for (const Operation& op : kOperations) {
+        Tally tally{op.name};
+        for (std::uint64_t i = 0; i < count; ++i) Check(op, reference, RandomCase(op.shape, random, i), tally);
+        EXPECT_EQ(tally.mismatches, 0u) << op.name;
+    }
 }
 
 }  // namespace pirwen::test

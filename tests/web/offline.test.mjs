@@ -58,15 +58,24 @@ test('a first visit, its service worker\'s install included, receives at most 40
 
 // A site of the test's own, unpacked (and changed by change), served, and a
 // page of a fresh profile on it, service workers allowed; all gone after t.
-async function ownSite(t, change = () => {}) {
+// With answer, the page goes through a front server (front() in
+// support.mjs) that answer(front, folder) prepares.
+async function ownSite(t, change = () => {}, answer = null) {
   const folder = unpackSite();
   change(folder);
   const own = await serve(folder);
   t.after(async () => { await own.stop(); rmSync(folder, { recursive: true, force: true }); });
+  let url = own.url;
+  if (answer) {
+    const fronted = await front(own.url);
+    t.after(() => fronted.close());
+    answer(fronted, folder);
+    url = fronted.url;
+  }
   const context = await browser.newContext();
   t.after(() => context.close());
   const page = await context.newPage();
-  await page.goto(own.url);
+  await page.goto(url);
   return { own, page, folder };
 }
 
@@ -91,28 +100,19 @@ function settledWorker(page) {
   });
 }
 
-test('a file that is not of its build is not installed, and no cache of that build exists', async (t) => {
-  const { page } = await ownSite(t, changeStyleSheet);
-  assert.deepEqual(await settledWorker(page), ['redundant', []]);
-  await clickKeys(page, '6 * 7 =');
-  assert.equal(await displayText(page), '42', 'the page works from the network');
-});
-
-test('a file that cannot be stored leaves no part of the build', async (t) => {
+for (const [what, change, answer] of [
+  ['that is not of its build', changeStyleSheet, null],
   // The icon as built, but with "Vary: *", which no cache stores.
-  const folder = unpackSite();
-  const own = await serve(folder);
-  const fronted = await front(own.url);
-  t.after(async () => { await fronted.close(); await own.stop(); rmSync(folder, { recursive: true, force: true }); });
-  fronted.replace('pirwen-512.png', 'image/png', readFileSync(join(folder, 'icons/pirwen-512.png')), { Vary: '*' });
-  const context = await browser.newContext();
-  t.after(() => context.close());
-  const page = await context.newPage();
-  await page.goto(fronted.url);
-  assert.deepEqual(await settledWorker(page), ['redundant', []]);
-  await clickKeys(page, '6 * 7 =');
-  assert.equal(await displayText(page), '42', 'the page works from the network');
-});
+  ['that cannot be stored', undefined, (fronted, folder) => fronted.replace('pirwen-512.png', 'image/png',
+    readFileSync(join(folder, 'icons/pirwen-512.png')), { Vary: '*' })],
+]) {
+  test(`a file ${what} is not installed, and no cache of that build exists`, async (t) => {
+    const { page } = await ownSite(t, change, answer);
+    assert.deepEqual(await settledWorker(page), ['redundant', []]);
+    await clickKeys(page, '6 * 7 =');
+    assert.equal(await displayText(page), '42', 'the page works from the network');
+  });
+}
 
 test('offline, the page asked for with a query is the cached page', async (t) => {
   const { own, page } = await ownSite(t);

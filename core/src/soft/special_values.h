@@ -1,7 +1,7 @@
-// The x87 unit's rules for what is not an ordinary number: the kinds of
+// What the x87 unit does with what is not an ordinary number: the kinds of
 // encoding, the quieting and choice of NaNs, and the indefinite for an
-// unsupported encoding. Also the unpacking of a finite value for the
-// general paths.
+// encoding it does not compute with. Also the unpacking of a finite value
+// for the general paths.
 #pragma once
 
 #include <bit>

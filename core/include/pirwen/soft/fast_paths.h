@@ -14,9 +14,6 @@
 
 namespace pirwen::soft::detail {
 
-constexpr int BiasedExponent(Float80 x) noexcept { return x.signExponent & kExtendedMaxExponent; }
-constexpr bool IsNegative(Float80 x) noexcept { return (x.signExponent & kSignBit) != 0; }
-
 // Both operands normal: integer bit set, exponent neither 0 nor all ones.
 constexpr bool BothNormal(Float80 a, Float80 b) noexcept {
     const unsigned ea = BiasedExponent(a) - 1u, eb = BiasedExponent(b) - 1u;

@@ -39,6 +39,8 @@ namespace detail {
 
 inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
 
+constexpr int BiasedExponent(Float80 x) noexcept { return x.signExponent & kExtendedMaxExponent; }
+constexpr bool IsNegative(Float80 x) noexcept { return (x.signExponent & kSignBit) != 0; }
 constexpr std::uint16_t SignWord(bool negative) noexcept { return negative ? kSignBit : 0; }
 constexpr Float80 Zero(bool negative) noexcept { return {0, SignWord(negative)}; }
 constexpr Float80 Infinity(bool negative) noexcept {
